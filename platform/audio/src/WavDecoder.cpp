@@ -11,6 +11,14 @@ namespace {
 std::uint32_t u32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
 std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
+std::uint32_t u32From24(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (std::uint32_t(p[2]) << 16); }
+
+// Drops the low bits with rounding to nearest.
+std::int16_t narrow(std::int32_t v, int shift) {
+  const std::int64_t r = (static_cast<std::int64_t>(v) + (std::int64_t(1) << (shift - 1))) >> shift;
+  return static_cast<std::int16_t>(std::clamp<std::int64_t>(r, -32768, 32767));
+}
+
 std::int16_t fromFloat(double v) {
   v = std::clamp(v, -1.0, 1.0);
   return static_cast<std::int16_t>(std::lround(v * 32767.0));
@@ -88,8 +96,8 @@ bool decodeWav(std::span<const std::uint8_t> b, AudioClip& clip, std::string& er
       switch (bits) {
         case 8: v = static_cast<std::int16_t>((int(s[0]) - 128) << 8); break;
         case 16: v = static_cast<std::int16_t>(u16(s)); break;
-        case 24: v = static_cast<std::int16_t>(u16(s + 1)); break;
-        case 32: v = static_cast<std::int16_t>(u16(s + 2)); break;
+        case 24: v = narrow((static_cast<std::int32_t>(u32From24(s) << 8) >> 8), 8); break;
+        case 32: v = narrow(static_cast<std::int32_t>(u32(s)), 16); break;
       }
     } else if (bits == 32) {
       float f;

@@ -8,7 +8,7 @@ namespace {
 
 std::shared_ptr<AnimationClip> loadClip(const std::string& path, std::string& error) {
   json j;
-  if (!readJsonFile(path, j, error)) return nullptr;
+  if (!readJsonFile(AssetDatabase::get().resolve(path), j, error)) return nullptr;
   auto clip = std::make_shared<AnimationClip>();
   clip->path = path;
   if (!parseAnimationClip(j, *clip, error)) {
@@ -20,7 +20,7 @@ std::shared_ptr<AnimationClip> loadClip(const std::string& path, std::string& er
 
 std::shared_ptr<AnimatorController> loadController(const std::string& path, std::string& error) {
   json j;
-  if (!readJsonFile(path, j, error)) return nullptr;
+  if (!readJsonFile(AssetDatabase::get().resolve(path), j, error)) return nullptr;
   auto c = std::make_shared<AnimatorController>();
   c->path = path;
   auto clips = [](const std::string& p, std::string& e) { return AssetDatabase::get().load<AnimationClip>(p, e); };

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+// Asset.h needs SceneObject complete (its Template holds a Ref<SceneObject>).
+#include "platform/core/SceneObject.h"
 #include "platform/core/Asset.h"
 #include "platform/core/Math.h"
 #include "platform/core/Registry.h"
