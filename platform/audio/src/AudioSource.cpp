@@ -129,9 +129,9 @@ float AudioSource::time() const {
 }
 
 void AudioSource::setTime(float seconds) {
-  const double len = clip_ ? clip_->lengthExact() : 0.0;
-  double t = std::isfinite(seconds) ? std::clamp(static_cast<double>(seconds), 0.0, len) : 0.0;
-  if (len > 0 && t >= len) t = std::nextafter(len, 0.0);
+  // The last position there is: the start of the clip's last frame.
+  const double last = clip_ && clip_->playable() ? (clip_->frames() - 1.0) / clip_->sampleRate : 0.0;
+  const double t = std::isfinite(seconds) ? std::clamp(static_cast<double>(seconds), 0.0, last) : 0.0;
   if (system_ && voice_) {
     AudioBackend& b = system_->backend();
     if (b.playing(voice_) || b.paused(voice_)) {
@@ -149,15 +149,19 @@ void AudioSource::refresh() {
     lastGain_ = p.gain;
     b.setParams(voice_, p);
   }
-  std::erase_if(oneShots_, [&](const OneShot& o) {
-    if (!b.playing(o.voice) && !b.paused(o.voice)) {
-      b.destroyVoice(o.voice);
-      return true;
-    }
+  for (const OneShot& o : oneShots_) {
     VoiceParams p = system_->paramsFor(*this, o.scale);
     p.loop = false;
     b.setParams(o.voice, p);
-    return false;
+  }
+}
+
+void AudioSource::dropFinishedOneShots() {
+  AudioBackend& b = system_->backend();
+  std::erase_if(oneShots_, [&](const OneShot& o) {
+    if (b.playing(o.voice) || b.paused(o.voice)) return false;
+    b.destroyVoice(o.voice);
+    return true;
   });
 }
 

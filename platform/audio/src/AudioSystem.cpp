@@ -84,6 +84,7 @@ void AudioSystem::endFrame() {
   auto list = sources_;  // a source may leave the list while refreshed
   for (AudioSource* s : list) s->refresh();
   backend_->update(Time::unscaledDeltaTime());
+  for (AudioSource* s : sources_) s->dropFinishedOneShots();
 }
 
 }  // namespace platform::audio

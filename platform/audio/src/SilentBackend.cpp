@@ -1,4 +1,5 @@
 // The silent backend: a clock per voice, the same rules the device follows.
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -80,9 +81,8 @@ class SilentBackend final : public AudioBackend {
     double time = 0;
   };
   static double clampTime(const State& s, double t) {
-    const double len = s.clip ? s.clip->lengthExact() : 0.0;
-    if (!(t > 0) || len <= 0) return 0;
-    return t < len ? t : std::nextafter(len, 0.0);
+    if (!s.clip || !s.clip->playable() || !(t > 0)) return 0;
+    return std::min(t, (s.clip->frames() - 1.0) / s.clip->sampleRate);
   }
   State* find(Voice v) {
     auto it = voices_.find(v);

@@ -62,7 +62,8 @@ class AudioSource final : public Component {
  private:
   friend class AudioSystem;
   AudioSystem* system();
-  void refresh();  // pushes this frame's parameters and drops finished one-shots
+  void refresh();  // pushes this frame's parameters to the backend
+  void dropFinishedOneShots();
   void releaseVoices();
 
   std::shared_ptr<AudioClip> clip_;
