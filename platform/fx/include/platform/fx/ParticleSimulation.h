@@ -107,6 +107,7 @@ class ParticleSimulation {
   const std::vector<Particle>& particles() const { return particles_; }
   std::vector<Particle>& particles() { return particles_; }
   int count() const { return static_cast<int>(particles_.size()); }
+  const Mat4& frame() const { return frame_; }
   // A particle's position in world space.
   Vec3 worldPosition(const Particle& p) const;
 
