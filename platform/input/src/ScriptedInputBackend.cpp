@@ -1,14 +1,16 @@
 #include "platform/input/ScriptedInputBackend.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
 namespace platform::input {
 namespace {
 
-// Frames add up their times in floating point; a step due "now" must not slip a frame.
-constexpr double kTimeSlack = 1e-9;
+// Frames add up their times in floating point; counting run time in whole microseconds keeps a
+// step due "now" from slipping a frame and a glide from starting a hair past its start.
+double toMicroseconds(double seconds) { return std::round(seconds * 1e6) / 1e6; }
 
 InputEvent event(InputEvent::Type type) {
   InputEvent e;
@@ -47,12 +49,12 @@ void ScriptedInputBackend::poll(double now, std::vector<InputEvent>& out) {
     started_ = true;
     origin_ = now;
   }
-  const double t = now - origin_ + kTimeSlack;
+  const double t = toMicroseconds(now - origin_);
   out.insert(out.end(), nextFrame_.begin(), nextFrame_.end());
   nextFrame_.clear();
   while (next_ < script_.steps.size() && script_.steps[next_].time <= t) {
     const ScriptStep& step = script_.steps[next_++];
-    finishGlides(step.time + kTimeSlack, out);
+    finishGlides(step.time, out);
     run(step, out);
   }
   finishGlides(t, out);
@@ -172,7 +174,7 @@ void ScriptedInputBackend::run(const ScriptStep& step, std::vector<InputEvent>& 
       g.from = mouse_;
       g.to = step.position;
       g.start = step.time;
-      g.end = step.time + step.seconds;
+      g.end = toMicroseconds(step.time + step.seconds);
       startGlide(g, out);
       return;
     }
@@ -207,7 +209,7 @@ void ScriptedInputBackend::run(const ScriptStep& step, std::vector<InputEvent>& 
       g.from = it->second;
       g.to = step.position;
       g.start = step.time;
-      g.end = step.time + step.seconds;
+      g.end = toMicroseconds(step.time + step.seconds);
       startGlide(g, out);
       return;
     }
@@ -245,7 +247,7 @@ void ScriptedInputBackend::run(const ScriptStep& step, std::vector<InputEvent>& 
       g.from = step.position;
       g.to = step.end;
       g.start = step.time;
-      g.end = step.time + step.seconds;
+      g.end = toMicroseconds(step.time + step.seconds);
       g.releaseAtEnd = true;
       startGlide(g, out);
       return;
