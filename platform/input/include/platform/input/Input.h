@@ -56,7 +56,6 @@ class Input {
   static bool anyKeyDown();
 
   // ---- mouse ----
-  static bool mousePresent() { return true; }
   static glm::vec2 mousePosition();  // pixels, origin lower left
   static glm::vec2 mouseDelta();     // motion this frame, pixels
   static glm::vec2 mouseScrollDelta();
