@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include "platform/audio/AudioBackend.h"
@@ -26,6 +28,8 @@ bool waitFor(const std::function<bool()>& done) {
 }
 
 TEST(DeviceBackend, PlaysPausesEndsAndLoopsLikeTheSilentOne) {
+  // OpenAL Soft reads its configuration on first use: point it at the file writer.
+  setenv("ALSOFT_CONF", ALSOFT_WAVE_CONF, 1);
   std::string error;
   auto b = makeDeviceBackend(error);
   if (!b) GTEST_SKIP() << "no OpenAL output here: " << error;
