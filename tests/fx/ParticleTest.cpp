@@ -304,3 +304,24 @@ TEST_F(Emitters, ADestroyedEmitterLeavesTheSystem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FxSystemLifetime, AnEngineOutlivingItsEffectsSystemStaysSafe) {
+  Engine engine;
+  ParticleEmitter* e = nullptr;
+  {
+    FxSystem fx;
+    fx.drawParticles = false;
+    engine.addSystem(&fx);
+    e = engine.createObject("Smoke")->addComponent<ParticleEmitter>();
+    engine.frame(0.1f);
+    EXPECT_EQ(e->particleCount(), 1);
+  }
+  engine.frame(0.1f);
+  EXPECT_EQ(e->particleCount(), 1);  // stands still without a system
+  engine.destroy(&e->sceneObject());
+  engine.frame(0.1f);
+}
+
+}  // namespace

@@ -21,6 +21,8 @@ AudioSystem::AudioSystem(Output output) {
 }
 
 AudioSystem::~AudioSystem() {
+  // An engine that outlives its sound system must not call it again.
+  if (Engine* e = Engine::currentOrNull()) e->removeSystem(this);
   // Sources outliving the system keep working, silently, without a backend.
   for (AudioSource* s : sources_) {
     s->releaseVoices();

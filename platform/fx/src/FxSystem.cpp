@@ -13,6 +13,8 @@ namespace platform::fx {
 FxSystem::FxSystem() = default;
 
 FxSystem::~FxSystem() {
+  // An engine that outlives its effects system must not call it again.
+  if (Engine* e = Engine::currentOrNull()) e->removeSystem(this);
   for (auto* e : emitters_) e->system_ = nullptr;
   for (auto* a : animators_) a->system_ = nullptr;
 }

@@ -54,6 +54,8 @@ void ParticleEmitter::onCreate() {
 }
 
 void ParticleEmitter::onEnable() {
+  sim_.restartDistance();
+  if (created_) sim_.setEmitterFrame(transform().localToWorld());
   if (FxSystem* s = FxSystem::current()) s->add(this);
   else FxSystem::warnMissing();
 }
