@@ -325,3 +325,35 @@ TEST(FxSystemLifetime, AnEngineOutlivingItsEffectsSystemStaysSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EmitterContent, WritesBackWhatItRead) {
+  FxSystem fx;
+  fx.drawParticles = false;
+  Engine engine;
+  engine.addSystem(&fx);
+  const json scene = json::parse(R"({"objects": [{"name": "Sparks", "components": [
+    {"type": "ParticleEmitter", "fields": {"rateOverTime": 12.5, "startLifetime": [0.2, 0.4], "startSpeed": 3,
+      "startColour": [[1, 0.5, 0, 1], [1, 1, 0.2, 1]], "startSize": [0.1, 0.2], "shape": 2, "boxSize": [1, 2, 3],
+      "colourOverLifetime": [[0, [1, 1, 1, 1]], [1, [1, 0, 0, 0]]], "blend": 1, "randomSeed": 4}}]}]})");
+  std::string error;
+  ASSERT_TRUE(engine.loadSceneDocument(scene, "first", error)) << error;
+  const json written = writeObjects({engine.find("Sparks")});
+  const json fields = written["objects"][0]["components"][0]["fields"];
+  EXPECT_EQ(fields["startLifetime"], json::parse("[0.2, 0.4]"));
+  EXPECT_EQ(fields["startSpeed"], json(3.0));
+  EXPECT_EQ(fields["startColour"], json::parse("[[1, 0.5, 0, 1], [1, 1, 0.2, 1]]"));
+  EXPECT_EQ(fields["colourOverLifetime"], json::parse("[[0, [1, 1, 1, 1]], [1, [1, 0, 0, 0]]]"));
+  ASSERT_TRUE(engine.loadSceneDocument(written, "second", error)) << error;
+  EXPECT_EQ(writeObjects({engine.find("Sparks")}), written);
+  // Copies of an emitter with a fixed seed emit the same particles.
+  auto* a = engine.find("Sparks")->getComponent<ParticleEmitter>();
+  auto* b = engine.instantiate(*engine.find("Sparks"))->getComponent<ParticleEmitter>();
+  a->emit(5);
+  b->emit(5);
+  EXPECT_EQ(a->simulation().particles()[4].velocity, b->simulation().particles()[4].velocity);
+  engine.removeSystem(&fx);
+}
+
+}  // namespace
