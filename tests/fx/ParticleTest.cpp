@@ -291,6 +291,9 @@ TEST_F(Emitters, BatchesGoToTheRendererInWorldSpace) {
   EXPECT_EQ(batches[0].blend, render::ParticleBlend::Additive);
   ASSERT_EQ(batches[0].particles.size(), 7u);
   EXPECT_NEAR(glm::distance(batches[0].particles[0].position, Vec3(3, 4, 5)), 0.0f, 1.0f + 1e-4f);
+  // Without a renderer to clear them, last frame's batches do not pile up.
+  frames(10);
+  EXPECT_EQ(render::FrameDrawLists::get().particles.size(), 1u);
   render::FrameDrawLists::get().clear();
 }
 

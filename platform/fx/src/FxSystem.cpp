@@ -48,6 +48,10 @@ void FxSystem::remove(Animator* a) {
   a->system_ = nullptr;
 }
 
+void FxSystem::beginFrame() {
+  if (drawParticles) render::FrameDrawLists::get().particles.clear();
+}
+
 void FxSystem::afterFrameUpdates() {
   const float dt = Time::deltaTime(), realDt = Time::unscaledDeltaTime();
   // Copies: an animation event may enable, disable or destroy components.
