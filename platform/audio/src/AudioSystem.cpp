@@ -82,7 +82,6 @@ VoiceParams AudioSystem::paramsFor(const AudioSource& s, float volumeScale) cons
 }
 
 void AudioSystem::endFrame() {
-  if (AudioListener* l = listener()) backend_->setListener(l->transform().position(), l->transform().rotation());
   auto list = sources_;  // a source may leave the list while refreshed
   for (AudioSource* s : list) s->refresh();
   backend_->update(Time::unscaledDeltaTime());
