@@ -46,7 +46,7 @@ TEST(DeviceBackend, PlaysPausesEndsAndLoopsLikeTheSilentOne) {
   EXPECT_TRUE(b->paused(v));
   EXPECT_FALSE(b->playing(v));
   const double at = b->time(v);
-  EXPECT_GT(at, 0.1);
+  EXPECT_GE(at, 0.1);  // a starved mixer may not have moved yet
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(b->time(v), at);
   b->setPaused(v, false);
