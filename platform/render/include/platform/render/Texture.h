@@ -12,6 +12,7 @@ class Texture : public Asset {
  public:
   Texture() = default;
   Texture(int w, int h);
+  ~Texture() override;
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> pixels;  // RGBA8, row 0 at the top
@@ -23,6 +24,8 @@ class Texture : public Asset {
   // Backend's handle (0 until uploaded); owned by the backend.
   unsigned backendId = 0;
   std::uint64_t uploadedRevision = 0;
+  // Set by a backend to hear of textures going away, so it can free their handles.
+  static inline void (*onRelease)(const Texture&) = nullptr;
 };
 
 }  // namespace platform::render
