@@ -46,7 +46,11 @@ void installRenderAssetLoaders() {
       [](const std::string& path, std::string& error) { return loadMaterial(path, error); });
   // A missing or broken image is not fatal: it loads as an empty texture, which draws as the
   // plain colour of whatever uses it.
-  db.registerLoader<Texture>([](const std::string& path, std::string&) {
+  db.registerLoader<Texture>([](const std::string& path, std::string& error) -> std::shared_ptr<Texture> {
+    // A texture field naming a render target's file gets that very target, so an image
+    // widget shows what the camera draws into it.
+    if (path.size() > 5 && path.compare(path.size() - 5, 5, ".json") == 0)
+      return AssetDatabase::get().load<RenderTarget>(path, error);
     std::string why;
     auto t = readPng(AssetDatabase::get().resolve(path), why);
     if (!t) {

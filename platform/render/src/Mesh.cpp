@@ -277,7 +277,7 @@ std::vector<std::uint8_t> encodeMesh(const Mesh& m) {
   const size_t n = m.vertices.size();
   std::uint32_t flags = (m.normals.size() == n && n ? kNormals : 0) | (m.tangents.size() == n && n ? kTangents : 0) |
                         (m.uv.size() == n && n ? kUv0 : 0) | (m.uv2.size() == n && n ? kUv1 : 0);
-  out.insert(out.end(), kMagic, kMagic + 4);
+  for (char c : kMagic) out.push_back(static_cast<std::uint8_t>(c));
   putU32(out, kVersion);
   putU32(out, static_cast<std::uint32_t>(n));
   putU32(out, flags);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/SceneObject.h"  // before Asset.h, whose inline Template code needs it
 #include "platform/core/Asset.h"
 #include "platform/core/Math.h"
 #include "platform/render/Texture.h"

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/SceneObject.h"  // before Asset.h, whose inline Template code needs it
 #include "platform/core/Asset.h"
 #include "platform/core/Math.h"
 

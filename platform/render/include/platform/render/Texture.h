@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/SceneObject.h"  // before Asset.h, whose inline Template code needs it
 #include "platform/core/Asset.h"
 
 namespace platform::render {
