@@ -27,23 +27,32 @@ struct Program {
   }
 };
 
+// Each slot remembers its asset, so an id handed out by an earlier backend is never mistaken
+// for a slot of this one.
 struct MeshGL {
   GLuint vao = 0, vbo = 0, ebo = 0;
   std::vector<std::pair<std::size_t, GLsizei>> subMeshes;  // byte offset, index count
   bool live = false;
+  const Mesh* owner = nullptr;
 };
 
 struct TextureGL {
   GLuint id = 0;
   bool live = false;
+  const Texture* owner = nullptr;
 };
 
 constexpr int kVertexFloats = 14;  // position 3, normal 3, tangent 4, uv 2, uv1 2
 
 // Handles of assets that were destroyed; freed at the next frame, when the context is current.
-std::vector<unsigned> g_deadMeshes, g_deadTextures;
+struct Dead {
+  unsigned id;
+  const void* owner;
+};
+std::vector<Dead> g_deadMeshes, g_deadTextures;
 struct DeadTarget {
   unsigned texture, framebuffer, depth;
+  const void* owner;
 };
 std::vector<DeadTarget> g_deadTargets;
 
@@ -57,6 +66,8 @@ struct GLBackend::Impl {
   std::vector<MeshGL> meshes{1};      // index 0 unused: backendId 0 means "not uploaded"
   std::vector<TextureGL> textures{1};
   GLuint whiteTexture = 0;
+  // Mesh textures tile (material tiling); the texture's own settings serve overlays.
+  GLuint repeatMipSampler = 0, repeatNearestSampler = 0;
 
   // The frame: resolved colour texture + depth, and a multisampled twin when MSAA is on.
   int width = 0, height = 0, msaa = 1;
@@ -80,6 +91,11 @@ struct GLBackend::Impl {
   void ensureShadowMap(int size);
   MeshGL* mesh(const Mesh& m);
   GLuint texture(const Texture* t, bool& flipV);
+  // Uploaded images tile on meshes; render targets (no mipmaps) keep their own settings.
+  GLuint samplerFor(const Texture* t, GLuint id) const {
+    if (!t || !id || dynamic_cast<const RenderTarget*>(t)) return 0;
+    return t->linearFilter ? repeatMipSampler : repeatNearestSampler;
+  }
   void ensureTarget(RenderTarget& t);
   void drawShadowMap(const RenderPass& pass);
   void drawSky(const RenderPass& pass);
@@ -159,6 +175,16 @@ std::unique_ptr<GLBackend> GLBackend::create(Window* window, std::string& error)
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
   glGenVertexArrays(1, &impl->emptyVao);
+  glGenSamplers(1, &impl->repeatMipSampler);
+  glSamplerParameteri(impl->repeatMipSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glSamplerParameteri(impl->repeatMipSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(impl->repeatMipSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glSamplerParameteri(impl->repeatMipSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glGenSamplers(1, &impl->repeatNearestSampler);
+  glSamplerParameteri(impl->repeatNearestSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glSamplerParameteri(impl->repeatNearestSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glSamplerParameteri(impl->repeatNearestSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glSamplerParameteri(impl->repeatNearestSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
 
   const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
   glGenVertexArrays(1, &impl->particleVao);
@@ -209,12 +235,12 @@ std::unique_ptr<GLBackend> GLBackend::create(Window* window, std::string& error)
   impl->ensureShadowMap(1);
 
   // Assets report their own end so that their GL objects are freed with the next frame.
-  Mesh::onRelease = [](const Mesh& m) { g_deadMeshes.push_back(m.backendId); };
+  Mesh::onRelease = [](const Mesh& m) { g_deadMeshes.push_back({m.backendId, &m}); };
   Texture::onRelease = [](const Texture& t) {
     if (auto* rt = dynamic_cast<const RenderTarget*>(&t))
-      g_deadTargets.push_back({rt->backendId, rt->framebufferId, rt->depthId});
+      g_deadTargets.push_back({rt->backendId, rt->framebufferId, rt->depthId, rt});
     else
-      g_deadTextures.push_back(t.backendId);
+      g_deadTextures.push_back({t.backendId, &t});
   };
   return std::unique_ptr<GLBackend>(new GLBackend(std::move(impl)));
 }
@@ -230,26 +256,25 @@ GLBackend::~GLBackend() {
 std::string GLBackend::name() const { return impl_->gles ? "gles" : "gl"; }
 
 void GLBackend::Impl::freeDead() {
-  for (unsigned id : g_deadMeshes)
-    if (id < meshes.size() && meshes[id].live) {
+  for (auto [id, owner] : g_deadMeshes)
+    if (id < meshes.size() && meshes[id].live && meshes[id].owner == owner) {
       glDeleteVertexArrays(1, &meshes[id].vao);
       glDeleteBuffers(1, &meshes[id].vbo);
       glDeleteBuffers(1, &meshes[id].ebo);
       meshes[id] = {};
     }
-  for (unsigned id : g_deadTextures)
-    if (id < textures.size() && textures[id].live) {
+  for (auto [id, owner] : g_deadTextures)
+    if (id < textures.size() && textures[id].live && textures[id].owner == owner) {
       glDeleteTextures(1, &textures[id].id);
       textures[id] = {};
     }
-  for (auto& t : g_deadTargets) {
-    if (t.texture < textures.size() && textures[t.texture].live) {
+  for (auto& t : g_deadTargets)
+    if (t.texture < textures.size() && textures[t.texture].live && textures[t.texture].owner == t.owner) {
       glDeleteTextures(1, &textures[t.texture].id);
       textures[t.texture] = {};
+      if (t.framebuffer) glDeleteFramebuffers(1, &t.framebuffer);
+      if (t.depth) glDeleteRenderbuffers(1, &t.depth);
     }
-    if (t.framebuffer) glDeleteFramebuffers(1, &t.framebuffer);
-    if (t.depth) glDeleteRenderbuffers(1, &t.depth);
-  }
   g_deadMeshes.clear(), g_deadTextures.clear(), g_deadTargets.clear();
 }
 
@@ -322,13 +347,15 @@ void GLBackend::Impl::ensureShadowMap(int size) {
 MeshGL* GLBackend::Impl::mesh(const Mesh& cm) {
   // The backend's bookkeeping fields on the asset are its own to update.
   Mesh& m = const_cast<Mesh&>(cm);
-  if (m.backendId && m.backendId < meshes.size() && meshes[m.backendId].live && m.uploadedRevision == m.revision)
-    return &meshes[m.backendId];
-  if (!m.backendId || m.backendId >= meshes.size() || !meshes[m.backendId].live) {
+  const bool mine = m.backendId && m.backendId < meshes.size() && meshes[m.backendId].live &&
+                    meshes[m.backendId].owner == &m;
+  if (mine && m.uploadedRevision == m.revision) return &meshes[m.backendId];
+  if (!mine) {
     m.backendId = static_cast<unsigned>(meshes.size());
     meshes.emplace_back();
     MeshGL& g = meshes.back();
     g.live = true;
+    g.owner = &m;
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ebo);
@@ -375,11 +402,14 @@ MeshGL* GLBackend::Impl::mesh(const Mesh& cm) {
 
 void GLBackend::Impl::ensureTarget(RenderTarget& t) {
   int w = std::max(t.width, 1), h = std::max(t.height, 1);
-  if (t.framebufferId && t.allocatedWidth == w && t.allocatedHeight == h) return;
-  if (!t.backendId || t.backendId >= textures.size() || !textures[t.backendId].live) {
+  const bool mine = t.backendId && t.backendId < textures.size() && textures[t.backendId].live &&
+                    textures[t.backendId].owner == &t;
+  if (mine && t.framebufferId && t.allocatedWidth == w && t.allocatedHeight == h) return;
+  if (!mine) {
     t.backendId = static_cast<unsigned>(textures.size());
-    textures.push_back({0, true});
+    textures.push_back({0, true, &t});
     glGenTextures(1, &textures.back().id);
+    t.framebufferId = 0, t.depthId = 0;  // any older ones belonged to another context
   }
   if (!t.framebufferId) glGenFramebuffers(1, &t.framebufferId);
   if (!t.depthId) glGenRenderbuffers(1, &t.depthId);
@@ -414,12 +444,12 @@ GLuint GLBackend::Impl::texture(const Texture* ct, bool& flipV) {
   if (t->pixels.empty() || t->width <= 0 || t->height <= 0 ||
       t->pixels.size() < std::size_t(t->width) * t->height * 4)
     return 0;
-  if (t->backendId && t->backendId < textures.size() && textures[t->backendId].live &&
-      t->uploadedRevision == t->revision)
-    return textures[t->backendId].id;
-  if (!t->backendId || t->backendId >= textures.size() || !textures[t->backendId].live) {
+  const bool mine = t->backendId && t->backendId < textures.size() && textures[t->backendId].live &&
+                    textures[t->backendId].owner == t;
+  if (mine && t->uploadedRevision == t->revision) return textures[t->backendId].id;
+  if (!mine) {
     t->backendId = static_cast<unsigned>(textures.size());
-    textures.push_back({0, true});
+    textures.push_back({0, true, t});
     glGenTextures(1, &textures.back().id);
   }
   glBindTexture(GL_TEXTURE_2D, textures[t->backendId].id);
@@ -575,8 +605,10 @@ void GLBackend::Impl::drawLit(const RenderPass& pass, const std::vector<DrawItem
       glUniform1f(locFlip, flip ? 1.0f : 0.0f);
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTexture);
+      glBindSampler(0, samplerFor(mt.texture.get(), tex));
       glActiveTexture(GL_TEXTURE1);
       glBindTexture(GL_TEXTURE_2D, nrm ? nrm : whiteTexture);
+      glBindSampler(1, samplerFor(mt.normalMap.get(), nrm));
       int wantCull = mt.doubleSided ? 0 : 1;
       if (wantCull != cull) (wantCull ? glEnable : glDisable)(GL_CULL_FACE), cull = wantCull;
     }
@@ -589,6 +621,8 @@ void GLBackend::Impl::drawLit(const RenderPass& pass, const std::vector<DrawItem
     glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(offset));
   }
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glBindSampler(0, 0);
+  glBindSampler(1, 0);
 }
 
 void GLBackend::Impl::drawParticles(const RenderPass& pass) {
