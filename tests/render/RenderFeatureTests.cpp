@@ -149,6 +149,15 @@ TEST_F(GL, ParticlesLinesAndLayers) {
   EXPECT_TRUE(magenta) << "debug line";
 }
 
+TEST_F(GL, BrokenShaderReportsItsLog) {
+  log::Capture logs;
+  std::string error;
+  EXPECT_FALSE(GLBackend::compileShader(false, "broken", "out vec4 c; void main() { c = vec4(undefinedThing); }", error));
+  EXPECT_NE(error.find("broken fragment shader does not compile"), std::string::npos) << error;
+  EXPECT_TRUE(logs.contains(log::Level::Error, "undefinedThing")) << "the compiler's log is in the error log";
+  EXPECT_TRUE(GLBackend::compileShader(true, "fine", "void main() { gl_Position = vec4(0.0); }", error));
+}
+
 TEST_F(GL, ResizedScreenGivesResizedFrames) {
   Screen::setSize(200, 100);
   rs->render();
