@@ -209,6 +209,19 @@ TEST_F(Scene, PassHoldsOnlyWhatTheCameraDraws) {
   rs.buildPass(*cam, pass);
   EXPECT_FALSE(pass.sun);
   EXPECT_TRUE(pass.shadowCasters.empty());
+
+  // Deactivated, disabled and destroyed renderers drop out; reactivated ones come back.
+  SceneObject* visible = engine.find("Visible");
+  visible->setActive(false);
+  rs.buildPass(*cam, pass);
+  EXPECT_EQ(pass.opaque.size(), 1u);
+  visible->setActive(true);
+  engine.find("No shadow")->getComponent<MeshRenderer>()->setEnabled(false);
+  rs.buildPass(*cam, pass);
+  EXPECT_EQ(pass.opaque.size(), 1u);
+  engine.destroyImmediate(visible);
+  rs.buildPass(*cam, pass);
+  EXPECT_EQ(pass.opaque.size(), 0u);
 }
 
 TEST_F(Scene, NullBackendCapturesTheClearColour) {
