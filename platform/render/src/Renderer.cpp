@@ -1,9 +1,11 @@
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
 #include <unordered_map>
 
+#include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Frustum.h"
 #include "platform/render/LODGroup.h"
@@ -39,6 +41,12 @@ FrameDrawLists& FrameDrawLists::get() {
 
 RenderSystem::RenderSystem(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {
   currentSystem() = this;
+  // The game's quality presets, when its content has its own.
+  const std::string presets = "settings/quality.json";
+  if (std::filesystem::exists(AssetDatabase::get().resolve(presets))) {
+    std::string error;
+    if (!QualitySettings::loadPresets(presets, error)) log::warning(error);
+  }
 }
 
 RenderSystem::~RenderSystem() {
