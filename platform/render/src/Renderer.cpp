@@ -200,7 +200,7 @@ void RenderSystem::buildPass(const Camera& cam, RenderPass& pass) {
     pass.sunDirection = math::normalized(sun->transform().forward());
     pass.sunColor = sun->color * sun->intensity;
     pass.shadowStrength = std::clamp(sun->shadowStrength, 0.0f, 1.0f);
-    if (wantShadows) fitShadows(cam, pass, *sun);
+    if (wantShadows) fitShadows(cam, pass);
   }
 
   // Point and spot lights whose reach touches the view, nearest first, up to the preset's count.
@@ -229,7 +229,7 @@ void RenderSystem::buildPass(const Camera& cam, RenderPass& pass) {
   if (!pass.target && !lists.debugLines.empty()) pass.lines = &lists.debugLines;
 }
 
-void RenderSystem::fitShadows(const Camera& cam, RenderPass& pass, const Light& sun) {
+void RenderSystem::fitShadows(const Camera& cam, RenderPass& pass) {
   const QualityPreset& q = QualitySettings::current();
   float farZ = std::min(cam.farClipPlane, cam.nearClipPlane + q.shadowDistance);
   Vec3 corners[8];
@@ -271,7 +271,6 @@ void RenderSystem::fitShadows(const Camera& cam, RenderPass& pass, const Light& 
   pass.shadowViewProjection = proj * lightView;
   for (Caster* cs : inColumn) pass.shadowCasters.push_back(cs->item);
   stats_.shadowDraws += static_cast<int>(pass.shadowCasters.size());
-  (void)sun;
 }
 
 // ---- null backend ------------------------------------------------------------------------------
