@@ -8,6 +8,7 @@
 #include "platform/render/GLBackend.h"
 #include "platform/render/Image.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Quality.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
 #include "platform/render/Window.h"
@@ -156,6 +157,20 @@ TEST_F(GL, BrokenShaderReportsItsLog) {
   EXPECT_NE(error.find("broken fragment shader does not compile"), std::string::npos) << error;
   EXPECT_TRUE(logs.contains(log::Level::Error, "undefinedThing")) << "the compiler's log is in the error log";
   EXPECT_TRUE(GLBackend::compileShader(true, "fine", "void main() { gl_Position = vec4(0.0); }", error));
+}
+
+TEST_F(GL, MultisampledFramesResolveForCapture) {
+  const int saved = QualitySettings::level();
+  QualitySettings::setLevel(4);  // MSAA 4
+  ASSERT_GT(QualitySettings::current().msaa, 1);
+  unlitBox({0, 0, 5}, {1, 1, 1}, {0, 1, 0, 1});
+  FrameDrawLists::get().overlays.push_back({0, {quad({0, 0}, {20, 20}, {1, 0, 0, 1})}});
+  rs->render();
+  auto img = rs->capture();
+  QualitySettings::setLevel(saved);
+  EXPECT_TRUE(near(at(*img, 160, 120), {0, 1, 0, 1})) << "scene";
+  EXPECT_TRUE(near(at(*img, 10, 10), {1, 0, 0, 1})) << "overlay";
+  EXPECT_TRUE(near(at(*img, 300, 220), {0, 0, 0, 1})) << "clear";
 }
 
 TEST_F(GL, ResizedScreenGivesResizedFrames) {
