@@ -6,6 +6,13 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Slider.h"
+#ifdef PLATFORM_UI_HAS_INPUT
+#include "platform/ui/InputPointers.h"
+#endif
+#if defined(PLATFORM_UI_HAS_RENDER) && __has_include("platform/render/Screen.h")
+#include "platform/render/Screen.h"
+#define PLATFORM_UI_SCREEN 1
+#endif
 
 namespace platform::ui {
 
@@ -58,8 +65,15 @@ bool insideClip(Vec4 clip, Vec2 p) {
 }
 }  // namespace
 
-UISystem::UISystem() = default;
-UISystem::~UISystem() = default;
+UISystem::UISystem() {
+#ifdef PLATFORM_UI_HAS_INPUT
+  source_ = pointersFromInput;
+#endif
+}
+UISystem::~UISystem() {
+  // An engine that outlives its UI system must not call into it any more.
+  if (Engine* e = Engine::currentOrNull()) e->removeSystem(this);
+}
 
 UISystem* UISystem::current() {
   Engine* e = Engine::currentOrNull();
@@ -173,7 +187,8 @@ bool UISystem::isPointerOverUI(int pointerId) const {
 void UISystem::handle(Track& t, const Pointer* p) {
   Vec2 pos = p ? p->position : t.position;
   bool pressed = p && p->pressed;
-  SceneObject* hit = p ? raycast(pos) : nullptr;
+  // A pointer that is gone (a lifted touch) is released where it was last seen.
+  SceneObject* hit = raycast(pos);
   PointerEvent e;
   e.pointerId = t.id;
   e.position = pos;
@@ -250,6 +265,7 @@ void UISystem::handle(Track& t, const Pointer* p) {
     t.clickTarget.reset();
     t.dragTarget.reset();
   }
+  if (!p) hit = nullptr;  // gone: leaves everything it was over
   enterNew();  // hover (a mouse without a button), or the exits of a pointer that is gone
 }
 
@@ -280,6 +296,9 @@ void UISystem::processPointers() {
 }
 
 void UISystem::update() {
+#ifdef PLATFORM_UI_SCREEN
+  if (!screenSet_) screen_ = Vec2(render::Screen::width(), render::Screen::height());
+#endif
   layout();
   processPointers();
   buildDrawLists();

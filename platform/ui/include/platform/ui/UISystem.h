@@ -20,15 +20,16 @@ class UISystem final : public System {
   // The UI system of the current engine, or null.
   static UISystem* current();
 
-  // The screen (window or headless frame) in pixels.
-  void setScreenSize(Vec2 pixels) { screen_ = pixels; }
+  // The screen (window or headless frame) in pixels; it follows the renderer's screen unless
+  // set here.
+  void setScreenSize(Vec2 pixels) { screen_ = pixels, screenSet_ = true; }
   Vec2 screenSize() const { return screen_; }
 
-  // Where this frame's pointers come from (the input system); without one, the pointers last
-  // handed to feedPointers stay as they are.
+  // Where this frame's pointers come from: the input system by default. Handing pointers to
+  // feedPointers instead (tests) drops the source; the pointers fed last stay as they are.
   using PointerSource = std::function<void(std::vector<Pointer>&)>;
   void setPointerSource(PointerSource source) { source_ = std::move(source); }
-  void feedPointers(std::vector<Pointer> pointers) { fed_ = std::move(pointers); }
+  void feedPointers(std::vector<Pointer> pointers) { source_ = nullptr, fed_ = std::move(pointers); }
 
   // Whether a pointer (any pointer for -1) is over a widget that catches input; 3D input uses it
   // to ignore touches on the panels. Works on the last frame's layout at the current position.
@@ -68,6 +69,7 @@ class UISystem final : public System {
   void handle(Track& t, const Pointer* p);
 
   Vec2 screen_{1280.0f, 720.0f};
+  bool screenSet_ = false;
   PointerSource source_;
   std::vector<Pointer> fed_;
   std::vector<Pointer> current_;
