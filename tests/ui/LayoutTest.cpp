@@ -62,6 +62,14 @@ TEST_F(LayoutTest, CanvasScalesFromReferenceResolution) {
   EXPECT_EQ(cv->size(), Vec2(800, 600));
 }
 
+TEST_F(LayoutTest, CanvasWithoutItsOwnRectangleStillLaysOut) {
+  SceneObject* o = engine.createObject("Bare");
+  o->addComponent<Canvas>();
+  RectTransform* r = rect(o, "full", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  ui.update();
+  expectCorners(r, {0, 0, 800, 600}, "fills the canvas");
+}
+
 TEST_F(LayoutTest, CodeMovesAWidgetAtOnce) {
   SceneObject* c = canvas();
   ui.update();

@@ -16,9 +16,13 @@ Placement place(const Rect& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, 
   return Placement{Rect{-pivot * size, size}, reference + anchoredPosition};
 }
 
-RectTransform* RectTransform::parentRect() const {
+// The parent's rectangle; a canvas without a rectangle component of its own still has one.
+Rect RectTransform::parentRectValue() const {
   SceneObject* p = sceneObject().parent();
-  return p ? p->getComponent<RectTransform>() : nullptr;
+  if (!p) return Rect{};
+  if (RectTransform* r = p->getComponent<RectTransform>()) return r->rect();
+  if (Canvas* c = p->getComponent<Canvas>()) return Rect{-0.5f * c->size(), c->size()};
+  return Rect{};
 }
 
 Placement RectTransform::placement() const {
@@ -26,9 +30,7 @@ Placement RectTransform::placement() const {
     Vec2 size = canvas->size();
     return Placement{Rect{-0.5f * size, size}, Vec2(transform().localPosition())};
   }
-  RectTransform* p = parentRect();
-  Rect parent = p ? p->rect() : Rect{};
-  return place(parent, anchorMin_, anchorMax_, pivot_, anchoredPosition_, sizeDelta_);
+  return place(parentRectValue(), anchorMin_, anchorMax_, pivot_, anchoredPosition_, sizeDelta_);
 }
 
 Rect RectTransform::rect() const { return placement().rect; }
@@ -81,8 +83,7 @@ void RectTransform::setSizeDelta(Vec2 v) {
 
 void RectTransform::setSizeWithCurrentAnchors(Axis axis, float size) {
   int i = static_cast<int>(axis);
-  RectTransform* p = parentRect();
-  float parentSize = p ? p->rect().size[i] : 0.0f;
+  float parentSize = parentRectValue().size[i];
   Vec2 d = sizeDelta_;
   d[i] = size - parentSize * (anchorMax_[i] - anchorMin_[i]);
   setSizeDelta(d);

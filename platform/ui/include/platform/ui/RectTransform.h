@@ -72,7 +72,7 @@ class RectTransform : public Component {
   void onCreate() override { applyLayout(); }
 
  private:
-  RectTransform* parentRect() const;
+  Rect parentRectValue() const;
   Placement placement() const;
 
   Vec2 anchorMin_{0.5f};
