@@ -1,6 +1,8 @@
 // Text layout with the real DejaVu font, and how images turn into quads.
 #include "UiFixture.h"
 
+#include "platform/core/Content.h"
+
 namespace uitest {
 namespace {
 
@@ -158,6 +160,25 @@ TEST_F(TextImageTest, MissingFontOrSpriteDrawsNothingAndWarns) {
   EXPECT_TRUE(capture.contains(log::Level::Warning, "Canvas/speedText"));
   EXPECT_TRUE(capture.contains(log::Level::Warning, "ui/missing.png"));
   EXPECT_EQ(capture.count(log::Level::Warning), 2);  // once each, not every frame
+}
+
+TEST_F(TextImageTest, ContentNamesFontsByFileAndSurvivesAMissingOne) {
+  log::Capture capture;
+  json doc = json::parse(R"({"objects": [
+    {"name": "Bold", "components": [{"type": "RectTransform"},
+      {"type": "Text", "fields": {"text": "Bold", "font": "DejaVuSans-Bold.ttf"}}]},
+    {"name": "Lost", "components": [{"type": "RectTransform"},
+      {"type": "Text", "fields": {"text": "Lost", "font": "fonts/NoSuchFont.ttf"}}]}]})");
+  LoadResult r = loadObjects(doc, "inline.json");
+  ASSERT_TRUE(r.ok()) << r.error;
+  ASSERT_EQ(r.roots.size(), 2u);
+  Text* bold = r.roots[0]->getComponent<Text>();
+  Text* lost = r.roots[1]->getComponent<Text>();
+  ASSERT_TRUE(bold->font() && bold->font()->valid());
+  EXPECT_TRUE(bold->font()->hasGlyph('B'));
+  ASSERT_TRUE(lost->font());
+  EXPECT_FALSE(lost->font()->valid());
+  EXPECT_TRUE(capture.contains(log::Level::Warning, "fonts/NoSuchFont.ttf"));
 }
 
 TEST_F(TextImageTest, FilledAndAspectImages) {
