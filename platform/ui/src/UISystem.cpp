@@ -81,11 +81,9 @@ UISystem* UISystem::current() {
 }
 
 std::vector<Canvas*> UISystem::sortedCanvases() const {
-  Engine* e = Engine::currentOrNull();
-  if (!e) return {};
   std::vector<Canvas*> out;
-  for (Canvas* c : e->findObjectsOfType<Canvas>())
-    if (c->enabled() && !c->sceneObject().destroyRequested()) out.push_back(c);
+  for (Canvas* c : Canvas::live())
+    if (c->sceneObject().activeInHierarchy() && !c->sceneObject().destroyRequested()) out.push_back(c);
   std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortOrder() < b->sortOrder(); });
   return out;
 }
