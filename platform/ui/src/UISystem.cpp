@@ -10,6 +10,7 @@
 #include "platform/ui/InputPointers.h"
 #endif
 #if defined(PLATFORM_UI_HAS_RENDER) && __has_include("platform/render/Screen.h")
+#include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
 #define PLATFORM_UI_SCREEN 1
 #endif
@@ -304,7 +305,10 @@ void UISystem::update() {
 
 void UISystem::afterFrameUpdates() {
   update();
-#ifdef PLATFORM_UI_HAS_RENDER
+#ifdef PLATFORM_UI_SCREEN
+  // Only a renderer empties the draw lists; without one they would grow every frame.
+  Engine* e = Engine::currentOrNull();
+  if (!e || !e->system<render::RenderSystem>()) return;
   auto& lists = render::FrameDrawLists::get();
   for (auto& l : layers_) lists.overlays.push_back(l);
 #endif
