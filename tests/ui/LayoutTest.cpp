@@ -169,6 +169,7 @@ TEST_F(LayoutTest, ScrollViewDragsContentWithinTheViewport) {
   scroll->setNormalizedPosition({0, 1});
   ui.update();
   EXPECT_NE(ui.raycast({150, 110}), &row->sceneObject());
+  EXPECT_EQ(ui.layers()[0].quads.size(), 1u);  // the row, scrolled out of the mask, is not drawn
 }
 
 }  // namespace
