@@ -142,6 +142,40 @@ TEST_F(TextImageTest, UnknownGlyphIsABoxAndTextDrawsFromTheAtlas) {
   EXPECT_EQ(ui.layers()[0].quads.size(), 1u);
 }
 
+TEST_F(TextImageTest, AtlasGrowingMidFrameLeavesNoStaleGlyphs) {
+  std::string error;
+  auto fresh = Font::loadFile(Font::locate("DejaVuSans.ttf"), error);
+  ASSERT_TRUE(fresh) << error;
+  SceneObject* c = canvas();
+  auto label = [&](const char* name, Vec2 pos, int size, const char* text) {
+    RectTransform* r = rect(c, name, {0, 0}, {0, 0}, {0, 0}, pos, {800, 300});
+    auto* t = r->sceneObject().addComponent<Text>();
+    t->setFont(fresh);
+    t->setFontSize(size);
+    t->setText(text);
+  };
+  label("first", {0, 300}, 20, "A");  // rasterised before the atlas grows
+  label("second", {0, 0}, 100, "BCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+  int height = fresh->atlas().height;
+  ui.update();
+  ASSERT_GT(fresh->atlas().height, height);
+  const render::Texture& atlas = fresh->atlas();
+  // The first quad is the "A": its texture rows are where the atlas holds that glyph now.
+  const auto& quads = ui.layers()[0].quads;
+  ASSERT_FALSE(quads.empty());
+  Glyph a = fresh->glyph('A', 20);
+  EXPECT_NEAR(quads[0].uv[2].y * atlas.height, a.y, 0.01f);
+  EXPECT_NEAR(quads[0].uv[0].y * atlas.height, a.y + a.h, 0.01f);
+  for (const auto& q : quads) {
+    int x0 = static_cast<int>(q.uv[0].x * atlas.width), x1 = static_cast<int>(q.uv[2].x * atlas.width);
+    int y0 = static_cast<int>(q.uv[2].y * atlas.height), y1 = static_cast<int>(q.uv[0].y * atlas.height);
+    long sum = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) sum += atlas.pixels[(static_cast<size_t>(y) * atlas.width + x) * 4 + 3];
+    EXPECT_GT(sum, 0);
+  }
+}
+
 TEST_F(TextImageTest, MissingFontOrSpriteDrawsNothingAndWarns) {
   log::Capture capture;
   SceneObject* c = canvas();

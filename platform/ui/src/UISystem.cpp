@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/SceneObject.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Slider.h"
@@ -146,6 +147,16 @@ void UISystem::layout() {
 }
 
 void UISystem::buildDrawLists() {
+  // New glyphs can grow a font's atlas mid-build and leave earlier text quads pointing at the
+  // wrong rows; building again then uses the final atlas.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    int epoch = Font::atlasEpoch();
+    buildDrawListsOnce();
+    if (Font::atlasEpoch() == epoch) break;
+  }
+}
+
+void UISystem::buildDrawListsOnce() {
   passes_.clear();
   layers_.clear();
   for (Canvas* c : sortedCanvases()) {
