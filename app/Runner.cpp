@@ -15,6 +15,7 @@
 #include "platform/input/SdlInputBackend.h"
 #include "platform/render/Display.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/UISystem.h"
 
 namespace {
 
@@ -79,6 +80,8 @@ int runGame(const Options& options) {
   if (inputBackend) inputBackend->setWindowListener(&windowEvents);
   platform::input::InputSystem input(inputBackend.get());
   engine.addSystem(&input);
+  platform::ui::UISystem ui;
+  engine.addSystem(&ui);
 
   std::string error;
   platform::render::DisplayOptions displayOptions;
