@@ -7,3 +7,18 @@ function(train_test name label)
   set_tests_properties(${name} PROPERTIES LABELS ${label}
     ENVIRONMENT "TRAIN_CONTENT_DIR=${TRAIN_CONTENT_DIR}")
 endfunction()
+
+# Libraries whose classes register themselves by static construction (PLATFORM_REGISTER) must be
+# linked whole, or the linker drops the files nothing names. train_link(target lib...) does that
+# and also links them normally for their usage requirements.
+function(train_link target)
+  foreach(lib ${ARGN})
+    if(TARGET ${lib})
+      get_target_property(_type ${lib} TYPE)
+      target_link_libraries(${target} PRIVATE ${lib})
+      if(_type STREQUAL "STATIC_LIBRARY")
+        target_link_options(${target} PRIVATE "LINKER:--whole-archive" "$<TARGET_FILE:${lib}>" "LINKER:--no-whole-archive")
+      endif()
+    endif()
+  endforeach()
+endfunction()

@@ -77,6 +77,7 @@ class Component : public Object {
   friend class SceneObject;
   friend class Engine;
   friend class TypeInfo;
+  friend struct ContentAccess;
   SceneObject* object_ = nullptr;
   const TypeInfo* type_ = nullptr;
   bool enabled_ = true;
@@ -84,9 +85,12 @@ class Component : public Object {
   bool started_ = false;
   bool live_ = false;  // enabled, active in hierarchy and announced with onEnable
   bool pendingStart_ = false;
+  unsigned listed_ = 0;  // which of the engine's call lists hold this component
   unsigned callMask_ = kCallPhysics | kCallFrame | kCallAfterFrame;
 };
 
 }  // namespace platform
 
+#ifndef PLATFORM_IN_TRANSFORM_H
 #include "platform/core/SceneObject.h"
+#endif

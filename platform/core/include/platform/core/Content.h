@@ -21,6 +21,10 @@ LoadResult loadObjectsFromFile(const std::string& path);  // path relative to th
 // Parses a JSON file, naming it and the position of a syntax error.
 bool readJsonFile(const std::string& path, json& out, std::string& error);
 
+// Copies an object tree through the field registry; references into the tree point into the copy.
+// Runs no call points. Unregistered components are left out with a warning.
+std::unique_ptr<SceneObject> copyTree(const SceneObject& original);
+
 // Writes objects as a document that loads back to the same objects: keys and objects in a fixed
 // order, so the same scene always gives the same bytes.
 json writeObjects(const std::vector<const SceneObject*>& roots);
@@ -33,5 +37,6 @@ class DataAsset : public Asset {
   const TypeInfo* type = nullptr;
 };
 void installCoreAssetLoaders();
+std::shared_ptr<Asset> loadDataAsset(const TypeInfo& type, const std::string& path, std::string& error);
 
 }  // namespace platform

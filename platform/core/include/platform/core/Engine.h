@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Asset.h"
+#include "platform/core/Content.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Routine.h"
 #include "platform/core/SceneObject.h"
@@ -85,6 +86,8 @@ class Engine {
   // Replaces it now (start-up, tests); false with the loader's message in `error`.
   bool loadSceneNow(int index, std::string& error);
   bool loadSceneFile(const std::string& path, std::string& error, int index = -1);
+  // Loads a scene from a document held in memory (tests, tools).
+  bool loadSceneDocument(const json& document, const std::string& name, std::string& error);
 
   // ---- objects ----
   SceneObject* createObject(std::string name, SceneObject* parent = nullptr);
@@ -160,6 +163,7 @@ class Engine {
   void disableTree(SceneObject& o);
   void destroyTree(SceneObject& o);
   void unloadScene();
+  bool installScene(LoadResult r, const std::string& path, int index, std::string& error);
   std::unique_ptr<SceneObject> detach(SceneObject& o);
 
   EngineConfig config_;
@@ -173,6 +177,8 @@ class Engine {
   std::vector<Ref<Component>> destroyComponents_;
   std::optional<int> pendingScene_;
   int nextRoutineId_ = 1;
+  double accumulator_ = 0;
+  bool inFrame_ = false;
   FrameStats stats_;
   Engine* previous_ = nullptr;
 };

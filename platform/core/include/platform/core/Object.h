@@ -17,6 +17,8 @@ class Object {
   int instanceId() const { return id_; }
   bool alive() const { return *alive_; }
   const std::shared_ptr<bool>& aliveFlag() const { return alive_; }
+  // Id in the content file this object came from (0 for objects made at run time).
+  int contentId = 0;
 
  protected:
   // Called once when the engine destroys the object: every Ref to it reads null from now on.

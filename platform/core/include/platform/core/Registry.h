@@ -74,6 +74,12 @@ class TypeInfo {
   std::function<std::shared_ptr<Asset>()> createAsset;  // data assets
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
+  // Turn a base pointer into the pointer the field and operation functions expect.
+  void* (*fromComponent)(Component*) = nullptr;
+  void* (*fromAsset)(Asset*) = nullptr;
+  void* self(Component* c) const { return fromComponent ? fromComponent(c) : c; }
+  const void* self(const Component* c) const { return self(const_cast<Component*>(c)); }
+  void* self(Asset* a) const { return fromAsset ? fromAsset(a) : a; }
 
   const FieldInfo* field(std::string_view n) const;
   const OpInfo* op(std::string_view n) const;
@@ -311,14 +317,18 @@ template <class Self> class TypeBuilder {
   // bool, string or object argument. A routine returned by the operation is started.
   template <class R, class C> TypeBuilder& op(std::string name, R (C::*fn)()) {
     info_.ops.push_back(OpInfo{std::move(name), ArgKind::None, [fn](void* s, const Arg&) {
-                                 finish(static_cast<Self*>(s), (static_cast<Self*>(s)->*fn)());
+                                 Self* self = static_cast<Self*>(s);
+                                 if constexpr (std::is_void_v<R>) (self->*fn)();
+                                 else finish(self, (self->*fn)());
                                }});
     return *this;
   }
   template <class R, class C, class A> TypeBuilder& op(std::string name, R (C::*fn)(A)) {
     using P = std::remove_cvref_t<A>;
     info_.ops.push_back(OpInfo{std::move(name), kindOf<P>(), [fn](void* s, const Arg& a) {
-                                 finish(static_cast<Self*>(s), (static_cast<Self*>(s)->*fn)(argAs<P>(a)));
+                                 Self* self = static_cast<Self*>(s);
+                                 if constexpr (std::is_void_v<R>) (self->*fn)(argAs<P>(a));
+                                 else finish(self, (self->*fn)(argAs<P>(a)));
                                }});
     return *this;
   }
@@ -336,7 +346,6 @@ template <class Self> class TypeBuilder {
     if constexpr (std::is_same_v<std::remove_cvref_t<R>, Routine> && std::is_base_of_v<Component, Self>)
       s->startRoutine(std::move(r));
   }
-  static void finish(Self*) {}
   template <class P> static constexpr ArgKind kindOf() {
     if constexpr (std::is_same_v<P, bool>) return ArgKind::Bool;
     else if constexpr (std::is_integral_v<P> || std::is_enum_v<P>) return ArgKind::Int;
@@ -420,8 +429,10 @@ template <class T> struct Registrar {
     if constexpr (std::is_base_of_v<Component, T>) {
       info.isComponent = true;
       info.createComponent = [] { return std::unique_ptr<Component>(new T()); };
+      info.fromComponent = [](Component* c) -> void* { return static_cast<T*>(c); };
     } else if constexpr (std::is_base_of_v<Asset, T>) {
       info.createAsset = [] { return std::shared_ptr<Asset>(new T()); };
+      info.fromAsset = [](Asset* a) -> void* { return static_cast<T*>(a); };
     }
     TypeBuilder<T> b(info);
     if constexpr (detail::HasDescribe<T>::value) T::describe(b);

@@ -2,7 +2,9 @@
 // Position, rotation and scale of a scene object relative to its parent; world values cached.
 #include <cstdint>
 
+#define PLATFORM_IN_TRANSFORM_H
 #include "platform/core/Component.h"
+#undef PLATFORM_IN_TRANSFORM_H
 #include "platform/core/Math.h"
 
 namespace platform {
@@ -66,6 +68,7 @@ class Transform final : public Component {
 
  private:
   friend class SceneObject;
+  friend class Engine;
   void invalidate();
   void update() const;
 
@@ -80,3 +83,5 @@ class Transform final : public Component {
 };
 
 }  // namespace platform
+
+#include "platform/core/SceneObject.h"
