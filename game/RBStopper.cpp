@@ -1,7 +1,5 @@
 #include "game/RBStopper.h"
 
-namespace Varnock::RailroadSystem {
-
 void RBStopper::onStart() {
   if (started_) return;
   started_ = true;
@@ -24,7 +22,4 @@ void RBStopper::SetFreeze(bool freeze) {
 
 void RBStopper::describe(platform::TypeBuilder<RBStopper>& t) { t.op("SetFreeze", &RBStopper::SetFreeze); }
 
-}  // namespace Varnock::RailroadSystem
-
-using Varnock::RailroadSystem::RBStopper;
 PLATFORM_REGISTER(RBStopper);

@@ -3,8 +3,6 @@
 #include "platform/core/Core.h"
 #include "train/EngineParts.h"
 
-namespace Varnock::RailroadSystem {
-
 class RBStopper : public platform::Component {
  public:
   // Position and rotation frozen on all three axes.
@@ -23,5 +21,3 @@ class RBStopper : public platform::Component {
  private:
   bool started_ = false;
 };
-
-}  // namespace Varnock::RailroadSystem

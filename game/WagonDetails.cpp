@@ -1,7 +1,5 @@
 #include "game/WagonDetails.h"
 
-namespace Varnock::RailroadSystem {
-
 void WagonDetails::EnableCargo(bool _enabled) {
   if (cargoObject) cargoObject->setActive(_enabled);
   HasCargo = _enabled;
@@ -20,7 +18,4 @@ void WagonDetails::describe(platform::TypeBuilder<WagonDetails>& t) {
       .op("EnableCargo", &WagonDetails::EnableCargo);
 }
 
-}  // namespace Varnock::RailroadSystem
-
-using Varnock::RailroadSystem::WagonDetails;
 PLATFORM_REGISTER(WagonDetails);

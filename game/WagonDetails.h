@@ -5,8 +5,6 @@
 #include "platform/core/Core.h"
 #include "train/EngineParts.h"
 
-namespace Varnock::RailroadSystem {
-
 class WagonDetails : public platform::Component {
  public:
 #if TRAIN_HAS_RENDER
@@ -25,5 +23,3 @@ class WagonDetails : public platform::Component {
 
   static void describe(platform::TypeBuilder<WagonDetails>& t);
 };
-
-}  // namespace Varnock::RailroadSystem
