@@ -1,5 +1,6 @@
 #pragma once
 // What every rail vehicle (locomotive or wagon) answers, for the panel, zones, cameras and placement.
+#include <string>
 #include <vector>
 
 #include "platform/core/Core.h"
@@ -8,6 +9,7 @@
 
 namespace platform::physics {
 class Rigidbody;
+class HingeJoint;
 }
 namespace platform::audio {
 class AudioSource;
@@ -16,6 +18,9 @@ class AudioSource;
 namespace Varnock::RailroadSystem {
 
 class TrainWheel_v3;
+
+// The error a vehicle logs when its coupler bodies are missing.
+std::string couplersError(const platform::SceneObject& vehicle);
 
 // Lights are toggled through their enabled flag, which every component has.
 using LightList = std::vector<platform::Ref<platform::Component>>;
