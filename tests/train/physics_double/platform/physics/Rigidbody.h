@@ -29,12 +29,13 @@ class Rigidbody : public Component {
   Vec3 lastForce{0.0f};
   ForceMode lastForceMode = ForceMode::Force;
   int initialConstraints = 0;
+  float mass = 1;
 
   void onCreate() override { constraints_ = initialConstraints; }
   void onEnable() override { all().push_back(this); }
   void onDisable() override { std::erase(all(), this); }
   static std::vector<Rigidbody*>& all();
-  static void describe(TypeBuilder<Rigidbody>& t) { t.field("constraints", &Rigidbody::initialConstraints); }
+  static void describe(TypeBuilder<Rigidbody>& t) { t.field("mass", &Rigidbody::mass).field("constraints", &Rigidbody::initialConstraints); }
 
  private:
   Vec3 velocity_{0.0f}, angularVelocity_{0.0f};
