@@ -106,12 +106,8 @@ bool nearestOnCentreLine(const CentreLine& line, const Vec3& q, std::size_t& seg
   return true;
 }
 
-bool findRail(World& world, const Vec3& point, const Vec3& down, float above, float below, RailFrame& out,
-              RailCursor* cursor) {
-  RayHit hit;
-  if (!world.raycastRails(point - down * above, down, above + below, hit)) return false;
-  Collider* rail = hit.collider;
-  const CentreLine* line = rail->centreLine();
+bool railFrameOn(Collider* rail, const Vec3& point, RailFrame& out, RailCursor* cursor) {
+  const CentreLine* line = rail ? rail->centreLine() : nullptr;
   if (!line) return false;
   WorldPose pose = rail->worldPose();
   Quat inv = glm::conjugate(pose.rotation);
@@ -135,6 +131,13 @@ bool findRail(World& world, const Vec3& point, const Vec3& down, float above, fl
     cursor->segment = seg;
   }
   return true;
+}
+
+bool findRail(World& world, const Vec3& point, const Vec3& down, float above, float below, RailFrame& out,
+              RailCursor* cursor) {
+  RayHit hit;
+  if (!world.raycastRails(point - down * above, down, above + below, hit)) return false;
+  return railFrameOn(hit.collider, point, out, cursor);
 }
 
 }  // namespace platform::physics

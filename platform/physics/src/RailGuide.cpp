@@ -78,8 +78,21 @@ void RailGuide::prepare(float h) {
   WorldPose pose = body_->pose();
   Vec3 bogie = pose.position + pose.rotation * desc_.bogie;
   Vec3 down = pose.rotation * Vec3(0, -1, 0);
-  if (!findRail(*world_, bogie, down, desc_.rayAbove, desc_.rayBelow, frame_, &cursor_) ||
-      std::abs(frame_.lateralError) > desc_.maxError || std::abs(frame_.verticalError) > desc_.maxError) {
+  // Well inside the rail found last step, that rail is still the one under the bogie; near its ends,
+  // or once it left the world, the ray looks again.
+  bool found = false;
+  if (lastRail_ && lastRail_->live()) {
+    const CentreLine& line = *lastRail_->centreLine();
+    std::size_t s = std::min(cursor_.segment, line.size() - 1);
+    const float margin = 6.0f;
+    if (glm::length(line.position[s] - line.position.front()) > margin &&
+        glm::length(line.position[s] - line.position.back()) > margin)
+      found = railFrameOn(lastRail_, bogie, frame_, &cursor_) && frame_.verticalError < desc_.rayAbove &&
+              frame_.verticalError > -desc_.rayBelow;
+  }
+  if (!found) found = findRail(*world_, bogie, down, desc_.rayAbove, desc_.rayBelow, frame_, &cursor_);
+  lastRail_ = found ? frame_.rail : nullptr;
+  if (!found || std::abs(frame_.lateralError) > desc_.maxError || std::abs(frame_.verticalError) > desc_.maxError) {
     holding_ = false;
     return;
   }

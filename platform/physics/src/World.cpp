@@ -25,8 +25,17 @@ bool finite(const Quat& q) {
   return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 
+// Bodies without solid colliders (coupler bodies, kinematic frames) never pair with anything; their
+// bounds are parked far away and never change, so the broadphase does not track them as they move.
+struct ParkedShape : btEmptyShape {
+  void getAabb(const btTransform&, btVector3& aabbMin, btVector3& aabbMax) const override {
+    aabbMin = btVector3(1e6f, 1e6f, 1e6f);
+    aabbMax = aabbMin + btVector3(0.01f, 0.01f, 0.01f);
+  }
+};
+
 btEmptyShape& emptyShape() {
-  static btEmptyShape shape;
+  static ParkedShape shape;
   return shape;
 }
 
@@ -110,6 +119,8 @@ struct World::Impl {
       if (!ia.pairs || !ib.pairs) return false;
       if (!ia.dynamic && !ib.dynamic && !ia.trigger && !ib.trigger) return false;
       if (ia.body && ia.body == ib.body) return false;
+      // Jointed bodies do not collide, and their triggers do not report each other either.
+      if (ia.body && ib.body && ia.body->linkedTo(ib.body)) return false;
       return world->layersCollide(ia.layer, ib.layer);
     }
   };
@@ -353,6 +364,8 @@ Collider* World::createCollider(const ColliderDesc& d, Body* body, const std::st
 
 void World::destroyCollider(Collider* c) {
   if (!c || c->destroyed_) return;
+  for (auto& g : guides_)
+    if (g->lastRail_ == c) g->lastRail_ = nullptr;
   removeColliderObject(*c);
   if (c->body_) {
     auto& v = c->body_->colliders_;
@@ -397,11 +410,27 @@ void World::destroyJoint(Joint* j) {
   joints_.erase(std::remove(joints_.begin(), joints_.end(), nullptr), joints_.end());
 }
 
+void World::unlink(Body* a, Body* b) {
+  if (!a || !b) return;
+  auto drop = [](std::vector<Body*>& v, Body* x) {
+    auto it = std::find(v.begin(), v.end(), x);
+    if (it != v.end()) v.erase(it);
+  };
+  drop(a->linked_, b);
+  drop(b->linked_, a);
+}
+
 void World::removeJoint(Joint& j) {
   if (j.constraint_) {
     impl_->dynamics.removeConstraint(j.constraint_.get());
     j.constraint_.reset();
+    unlink(j.owner_, j.linkedTo_);
+    j.linkedTo_ = nullptr;
   }
+}
+
+bool Body::linkedTo(const Body* other) const {
+  return std::find(linked_.begin(), linked_.end(), other) != linked_.end();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -567,6 +596,22 @@ void World::rebuildJoint(Joint& j) {
     j.constraint_ = std::make_unique<btPoint2PointConstraint>(rbA, rbB, frameA.getOrigin(), frameB.getOrigin());
   }
   impl_->dynamics.addConstraint(j.constraint_.get(), true);
+  if (b) {
+    j.linkedTo_ = b;
+    a->linked_.push_back(b);
+    b->linked_.push_back(a);
+    // Pairs between the two made before the link are dropped; the filter refuses them from now on.
+    auto proxies = [](Body* x) {
+      std::vector<btBroadphaseProxy*> v;
+      if (x->rb_->getBroadphaseHandle()) v.push_back(x->rb_->getBroadphaseHandle());
+      for (Collider* c : x->colliders_)
+        if (c->inWorld_ && c->object_->getBroadphaseHandle()) v.push_back(c->object_->getBroadphaseHandle());
+      return v;
+    };
+    auto* cache = impl_->broadphase.getOverlappingPairCache();
+    for (auto* p : proxies(a))
+      for (auto* q : proxies(b)) cache->removeOverlappingPair(p, q, &impl_->dispatcher);
+  }
 }
 
 void World::flush() {
@@ -624,7 +669,6 @@ void World::step(float dt) {
   graveyard_.clear();
   events_.clear();
   flush();
-  syncAttached();
   auto& dyn = impl_->dynamics;
   int n = std::max(1, settings_.substeps);
   float h = dt / n;

@@ -53,6 +53,9 @@ struct RailCursor {
 bool nearestOnCentreLine(const CentreLine& line, const Vec3& local, std::size_t& segment, float& t,
                          Vec3& centre, Vec3& tangent, Vec3& up, bool haveHint);
 
+// The track frame on a given rail collider's centre line nearest to `point`.
+bool railFrameOn(Collider* rail, const Vec3& point, RailFrame& out, RailCursor* cursor = nullptr);
+
 // Finds the active rail collider under `point` (ray along `down`) and the track frame there.
 bool findRail(World& world, const Vec3& point, const Vec3& down, float above, float below, RailFrame& out,
               RailCursor* cursor = nullptr);
@@ -110,6 +113,7 @@ class RailGuide {
   bool holding_ = false;
   RailFrame frame_;
   RailCursor cursor_;
+  Collider* lastRail_ = nullptr;  // the rail found last step, while it stays in the world
   std::uint32_t holdRail_ = 0;
   Vec3 holdLocal_{0.0f};  // held bogie point, in the rail collider's frame
   std::unique_ptr<btTypedConstraint> constraint_;

@@ -135,6 +135,7 @@ class Body {
   bool velocityWrittenZero() const { return velocityWritten_ && writtenZero_; }
 
   const std::vector<Collider*>& colliders() const { return colliders_; }
+  bool linkedTo(const Body* other) const;
   World& world() const { return *world_; }
   btRigidBody* native() const { return rb_; }
   void* user = nullptr;
@@ -152,6 +153,7 @@ class Body {
   btRigidBody* rb_ = nullptr;
   std::unique_ptr<btCompoundShape> compound_;
   std::vector<Collider*> colliders_;
+  std::vector<Body*> linked_;  // bodies joined to this one, which it does not collide with
   float mass_ = 1.0f;
   Vec3 inertiaOverride_{0.0f};
   float drag_ = 0.0f, angularDrag_ = 0.05f, maxAngularVelocity_ = 7.0f;
@@ -261,6 +263,7 @@ class Joint {
   Kind kind_ = Kind::Hinge;
   Body* owner_ = nullptr;
   Body* connected_ = nullptr;
+  Body* linkedTo_ = nullptr;  // the connected body while the joint is in the world
   Vec3 anchor_{0.0f}, axis_{0, 1, 0}, connectedAnchor_{0.0f};
   bool useLimits_ = false;
   float min_ = 0, max_ = 0;
@@ -344,6 +347,7 @@ class World {
   void removeColliderObject(Collider& c);
   void rebuildJoint(Joint& j);
   void removeJoint(Joint& j);
+  static void unlink(Body* a, Body* b);
   void syncAttached();
   void trackTriggers();
   void preTick(float h);
