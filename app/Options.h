@@ -1,0 +1,22 @@
+#pragma once
+// The desktop program's command line: where files are and how the loop runs.
+#include <optional>
+#include <string>
+
+struct Options {
+  bool headless = false;
+  bool gles = false;
+  bool stats = false;
+  int scene = -1;  // -1: the start scene
+  std::optional<long> frames;
+  std::optional<double> seconds;
+  std::optional<unsigned long long> seed;
+  std::string prefs;
+  std::string script;
+  std::string screenshot;
+  bool help = false;
+};
+
+// Parses argv; false with a message naming what is wrong.
+bool parseOptions(int argc, char** argv, Options& out, std::string& error);
+const char* usage();

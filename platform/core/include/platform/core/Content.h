@@ -1,0 +1,42 @@
+#pragma once
+// Reading and writing object trees as JSON content through the field registry.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Registry.h"
+#include "platform/core/SceneObject.h"
+
+namespace platform {
+
+struct LoadResult {
+  std::vector<std::unique_ptr<SceneObject>> roots;
+  std::string error;  // names the file, the object path and the field
+  bool ok() const { return error.empty(); }
+};
+
+// Builds the objects of a scene or template document; runs no call points.
+LoadResult loadObjects(const json& document, const std::string& file);
+LoadResult loadObjectsFromFile(const std::string& path);  // path relative to the content folder
+// Parses a JSON file, naming it and the position of a syntax error.
+bool readJsonFile(const std::string& path, json& out, std::string& error);
+
+// Copies an object tree through the field registry; references into the tree point into the copy.
+// Runs no call points. Unregistered components are left out with a warning.
+std::unique_ptr<SceneObject> copyTree(const SceneObject& original);
+
+// Writes objects as a document that loads back to the same objects: keys and objects in a fixed
+// order, so the same scene always gives the same bytes.
+json writeObjects(const std::vector<const SceneObject*>& roots);
+std::string writeDocument(const std::vector<const SceneObject*>& roots);
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
+
+// Data assets: {"type": "TypeName", "fields": {...}} files for classes derived from DataAsset.
+class DataAsset : public Asset {
+ public:
+  const TypeInfo* type = nullptr;
+};
+void installCoreAssetLoaders();
+std::shared_ptr<Asset> loadDataAsset(const TypeInfo& type, const std::string& path, std::string& error);
+
+}  // namespace platform

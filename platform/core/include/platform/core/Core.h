@@ -1,0 +1,17 @@
+#pragma once
+// Everything of the engine core a game component needs.
+#include "platform/core/Asset.h"
+#include "platform/core/Component.h"
+#include "platform/core/Content.h"
+#include "platform/core/Engine.h"
+#include "platform/core/EventList.h"
+#include "platform/core/FloatCurve.h"
+#include "platform/core/Log.h"
+#include "platform/core/Math.h"
+#include "platform/core/Prefs.h"
+#include "platform/core/Random.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Routine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"

@@ -1,0 +1,455 @@
+#include "platform/core/Content.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <unordered_map>
+
+#include "platform/core/Log.h"
+
+namespace platform {
+
+struct ContentAccess {
+  static std::vector<std::unique_ptr<Component>>& components(SceneObject& o) { return o.components_; }
+  static std::vector<std::unique_ptr<SceneObject>>& children(SceneObject& o) { return o.children_; }
+  static void setParent(SceneObject& child, SceneObject* p) { child.parent_ = p; }
+  static void setEnabledRaw(Component& c, bool on) { c.enabled_ = on; }
+  static void attachRaw(SceneObject& o, std::unique_ptr<Component> c) {
+    c->object_ = &o;
+    if (!c->type_) c->type_ = TypeRegistry::get().find(std::type_index(typeid(*c)));
+    o.components_.push_back(std::move(c));
+  }
+};
+
+namespace {
+
+class FileLoadContext : public LoadContext {
+ public:
+  std::unordered_map<int, Object*> ids;
+  Object* resolve(int id) override {
+    auto it = ids.find(id);
+    return it == ids.end() ? nullptr : it->second;
+  }
+};
+
+struct PendingComponent {
+  Component* component;
+  const json* fields;
+  std::string where;
+};
+
+const std::set<std::string> kObjectKeys = {"name", "id", "tag", "layer", "active", "position", "rotation",
+                                           "scale", "components", "children", "template"};
+const std::set<std::string> kComponentKeys = {"type", "id", "enabled", "fields"};
+
+// Templates being loaded right now, to refuse a template that contains itself.
+std::set<std::string>& templatesInProgress() {
+  static std::set<std::string> s;
+  return s;
+}
+
+bool readPose(SceneObject& o, const json& j, LoadContext& ctx) {
+  Transform& t = o.transform();
+  if (j.contains("position")) {
+    Vec3 p(0.0f);
+    Codec<Vec3>::read(p, j["position"], ctx);
+    if (ctx.failed()) return ctx.error = "field 'position': " + ctx.error, false;
+    if (!math::isFinite(p)) return ctx.fail("field 'position': not a finite number"), false;
+    t.setLocalPosition(p);
+  }
+  if (j.contains("rotation")) {
+    Quat q(1, 0, 0, 0);
+    Codec<Quat>::read(q, j["rotation"], ctx);
+    if (ctx.failed()) return ctx.error = "field 'rotation': " + ctx.error, false;
+    t.setLocalRotation(q);
+  }
+  if (j.contains("scale")) {
+    Vec3 s(1.0f);
+    Codec<Vec3>::read(s, j["scale"], ctx);
+    if (ctx.failed()) return ctx.error = "field 'scale': " + ctx.error, false;
+    t.setLocalScale(s);
+  }
+  return true;
+}
+
+std::unique_ptr<SceneObject> buildObject(const json& j, SceneObject* parent, const std::string& parentPath,
+                                         FileLoadContext& ctx, std::vector<PendingComponent>& pending) {
+  if (!j.is_object()) {
+    ctx.fail("at " + (parentPath.empty() ? std::string("the top level") : parentPath) + ": " +
+             detail::typeError("an object", j));
+    return nullptr;
+  }
+  std::string name = j.value("name", std::string("Object"));
+  if (j.contains("name") && !j["name"].is_string()) name = "Object";
+  std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+  auto failAt = [&](const std::string& msg) {
+    ctx.fail("object '" + path + "': " + msg);
+    return nullptr;
+  };
+  for (auto& [k, v] : j.items())
+    if (!kObjectKeys.count(k)) return failAt("unknown key '" + k + "'");
+
+  std::unique_ptr<SceneObject> o;
+  if (j.contains("template")) {
+    // A copy of a stored template placed here; only its name, pose and active flag change.
+    if (!j["template"].is_string()) return failAt("field 'template': " + detail::typeError("a template path", j["template"]));
+    std::string error;
+    auto t = AssetDatabase::get().load<TemplateAsset>(j["template"].get<std::string>(), error);
+    if (!t || !t->root) return failAt("field 'template': " + error);
+    o = copyTree(*t->root);
+    if (j.contains("components") || j.contains("children"))
+      return failAt("an object made from a template cannot list components or children");
+    if (j.contains("name")) o->setName(name);
+  } else {
+    o = std::make_unique<SceneObject>(name);
+  }
+  ContentAccess::setParent(*o, parent);
+  if (j.contains("id")) {
+    if (!j["id"].is_number_integer()) return failAt("field 'id': " + detail::typeError("an integer", j["id"]));
+    int id = j["id"].get<int>();
+    if (!ctx.ids.emplace(id, o.get()).second) return failAt("the id " + std::to_string(id) + " is used twice");
+    o->contentId = id;
+  }
+  if (j.contains("tag")) {
+    if (!j["tag"].is_string()) return failAt("field 'tag': " + detail::typeError("a string", j["tag"]));
+    o->setTag(j["tag"].get<std::string>());
+  }
+  if (j.contains("layer")) {
+    if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 || j["layer"].get<int>() > 31)
+      return failAt("field 'layer': expected an integer 0 … 31, got " + j["layer"].dump());
+    o->setLayer(j["layer"].get<int>());
+  }
+  if (j.contains("active")) {
+    if (!j["active"].is_boolean()) return failAt("field 'active': " + detail::typeError("a boolean", j["active"]));
+    o->setActive(j["active"].get<bool>());
+  }
+  if (!readPose(*o, j, ctx)) {
+    std::string e = ctx.error;
+    ctx.error.clear();
+    return failAt(e);
+  }
+
+  if (j.contains("components")) {
+    const json& comps = j["components"];
+    if (!comps.is_array()) return failAt("field 'components': " + detail::typeError("an array", comps));
+    for (const json& cj : comps) {
+      if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+        return failAt("a component needs a \"type\" name, got " + cj.dump().substr(0, 60));
+      std::string type = cj["type"].get<std::string>();
+      for (auto& [k, v] : cj.items())
+        if (!kComponentKeys.count(k)) return failAt("component '" + type + "': unknown key '" + k + "'");
+      const TypeInfo* info = TypeRegistry::get().find(type);
+      if (!info || !info->isComponent) return failAt("unknown component type '" + type + "'");
+      auto c = info->createComponent();
+      Component* raw = c.get();
+      if (cj.contains("enabled")) {
+        if (!cj["enabled"].is_boolean()) return failAt("component '" + type + "': field 'enabled': expected a boolean");
+        ContentAccess::setEnabledRaw(*raw, cj["enabled"].get<bool>());
+      }
+      if (cj.contains("id")) {
+        if (!cj["id"].is_number_integer()) return failAt("component '" + type + "': field 'id': expected an integer");
+        int id = cj["id"].get<int>();
+        if (!ctx.ids.emplace(id, raw).second) return failAt("the id " + std::to_string(id) + " is used twice");
+        raw->contentId = id;
+      }
+      ContentAccess::attachRaw(*o, std::move(c));
+      if (cj.contains("fields")) pending.push_back({raw, &cj["fields"], "object '" + path + "', component '" + type + "'"});
+    }
+  }
+  if (j.contains("children")) {
+    const json& ch = j["children"];
+    if (!ch.is_array()) return failAt("field 'children': " + detail::typeError("an array", ch));
+    for (const json& cj : ch) {
+      auto child = buildObject(cj, o.get(), path, ctx, pending);
+      if (!child) return nullptr;
+      ContentAccess::children(*o).push_back(std::move(child));
+    }
+  }
+  return o;
+}
+
+}  // namespace
+
+LoadResult loadObjects(const json& doc, const std::string& file) {
+  LoadResult r;
+  auto fail = [&](const std::string& msg) {
+    r.roots.clear();
+    r.error = "content error in " + file + ": " + msg;
+    return std::move(r);
+  };
+  if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
+    return fail("the document must be an object with an \"objects\" array");
+  FileLoadContext ctx;
+  ctx.file = file;
+  std::vector<PendingComponent> pending;
+  for (const json& oj : doc["objects"]) {
+    auto o = buildObject(oj, nullptr, "", ctx, pending);
+    if (!o) return fail(ctx.error);
+    r.roots.push_back(std::move(o));
+  }
+  for (auto& p : pending) {
+    p.component->type()->readFields(p.component->type()->self(p.component), *p.fields, ctx);
+    if (ctx.failed()) return fail(p.where + ": " + ctx.error);
+  }
+  return r;
+}
+
+bool readJsonFile(const std::string& path, json& out, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  try {
+    out = json::parse(ss.str());
+  } catch (const json::parse_error& e) {
+    error = "content error in " + path + ": malformed JSON (" + e.what() + ")";
+    return false;
+  }
+  return true;
+}
+
+LoadResult loadObjectsFromFile(const std::string& path) {
+  json doc;
+  LoadResult r;
+  std::string full = AssetDatabase::get().resolve(path);
+  if (!readJsonFile(full, doc, r.error)) {
+    if (r.error.rfind("content error", 0) != 0) r.error = "content error in " + path + ": " + r.error;
+    return r;
+  }
+  return loadObjects(doc, path);
+}
+
+// ---- copies ----
+
+namespace {
+class MapCopyContext : public CopyContext {
+ public:
+  std::unordered_map<Object*, Object*> map;
+  Object* remap(Object* o) override {
+    auto it = map.find(o);
+    return it == map.end() ? o : it->second;
+  }
+};
+
+std::unique_ptr<SceneObject> cloneStructure(const SceneObject& src, SceneObject* parent, MapCopyContext& ctx,
+                                            std::vector<std::pair<Component*, const Component*>>& pairs) {
+  auto o = std::make_unique<SceneObject>(src.name());
+  ContentAccess::setParent(*o, parent);
+  o->setTag(src.tag());
+  o->setLayer(src.layer());
+  o->setActive(src.activeSelf());
+  o->transform().setLocalPosition(src.transform().localPosition());
+  o->transform().setLocalRotation(src.transform().localRotation());
+  o->transform().setLocalScale(src.transform().localScale());
+  ctx.map[const_cast<SceneObject*>(&src)] = o.get();
+  ctx.map[const_cast<Transform*>(&src.transform())] = &o->transform();
+  for (auto& c : src.components()) {
+    const TypeInfo* t = c->type();
+    if (!t || !t->createComponent) {
+      log::warning("a copy of '" + src.path() + "' leaves out a component that content cannot describe");
+      continue;
+    }
+    auto copy = t->createComponent();
+    ContentAccess::setEnabledRaw(*copy, c->enabled());
+    Component* raw = copy.get();
+    ctx.map[c.get()] = raw;
+    pairs.emplace_back(raw, c.get());
+    ContentAccess::attachRaw(*o, std::move(copy));
+  }
+  for (auto& ch : src.children())
+    ContentAccess::children(*o).push_back(cloneStructure(*ch, o.get(), ctx, pairs));
+  return o;
+}
+}  // namespace
+
+std::unique_ptr<SceneObject> copyTree(const SceneObject& original) {
+  MapCopyContext ctx;
+  std::vector<std::pair<Component*, const Component*>> pairs;
+  auto root = cloneStructure(original, nullptr, ctx, pairs);
+  for (auto& [dst, src] : pairs) src->type()->copyFields(src->type()->self(dst), src->type()->self(src), ctx);
+  return root;
+}
+
+// ---- writing ----
+
+namespace {
+class IdWriteContext : public WriteContext {
+ public:
+  std::unordered_map<const Object*, int> ids;
+  int idOf(const Object* o) override {
+    auto it = ids.find(o);
+    return it == ids.end() ? 0 : it->second;
+  }
+};
+
+void collect(const SceneObject& o, std::vector<const Object*>& out) {
+  out.push_back(&o);
+  for (auto& c : o.components()) out.push_back(c.get());
+  for (auto& ch : o.children()) collect(*ch, out);
+}
+
+bool isDefaultPose(const Transform& t) {
+  return t.localPosition() == Vec3(0.0f) && t.localRotation() == Quat(1, 0, 0, 0) && t.localScale() == Vec3(1.0f);
+}
+
+json writeObject(const SceneObject& o, IdWriteContext& ctx) {
+  json j = json::object();
+  j["name"] = o.name();
+  j["id"] = ctx.idOf(&o);
+  if (o.tag() != "Untagged") j["tag"] = o.tag();
+  if (o.layer() != 0) j["layer"] = o.layer();
+  if (!o.activeSelf()) j["active"] = false;
+  const Transform& t = o.transform();
+  if (!isDefaultPose(t)) {
+    j["position"] = Codec<Vec3>::write(t.localPosition(), ctx);
+    j["rotation"] = Codec<Quat>::write(t.localRotation(), ctx);
+    j["scale"] = Codec<Vec3>::write(t.localScale(), ctx);
+  }
+  if (!o.components().empty()) {
+    json comps = json::array();
+    for (auto& c : o.components()) {
+      if (!c->type()) continue;
+      json cj = {{"type", c->type()->name}, {"id", ctx.idOf(c.get())}};
+      if (!c->enabled()) cj["enabled"] = false;
+      json fields = c->type()->writeFields(c->type()->self(c.get()), ctx);
+      if (!fields.empty()) cj["fields"] = std::move(fields);
+      comps.push_back(std::move(cj));
+    }
+    j["components"] = std::move(comps);
+  }
+  if (!o.children().empty()) {
+    json ch = json::array();
+    for (auto& c : o.children()) ch.push_back(writeObject(*c, ctx));
+    j["children"] = std::move(ch);
+  }
+  return j;
+}
+}  // namespace
+
+json writeObjects(const std::vector<const SceneObject*>& roots) {
+  IdWriteContext ctx;
+  std::vector<const Object*> all;
+  for (auto* r : roots) collect(*r, all);
+  // Keep the ids content gave; number new objects after the highest, in tree order.
+  std::set<int> used;
+  int next = 1;
+  for (auto* o : all)
+    if (o->contentId > 0 && used.insert(o->contentId).second) {
+      ctx.ids[o] = o->contentId;
+      next = std::max(next, o->contentId + 1);
+    }
+  for (auto* o : all)
+    if (!ctx.ids.count(o)) ctx.ids[o] = next++;
+  json doc = json::object();
+  json objs = json::array();
+  for (auto* r : roots) objs.push_back(writeObject(*r, ctx));
+  doc["objects"] = std::move(objs);
+  return doc;
+}
+
+std::string writeDocument(const std::vector<const SceneObject*>& roots) { return writeObjects(roots).dump(1) + "\n"; }
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
+  namespace fs = std::filesystem;
+  fs::path target(path);
+  fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  std::string tmpl = (dir / (target.filename().string() + ".XXXXXX")).string();
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  if (fd < 0) {
+    error = "cannot create a temporary file in " + dir.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  auto fail = [&](const char* what) {
+    error = std::string(what) + " " + name.data() + ": " + std::strerror(errno);
+    ::close(fd);
+    ::unlink(name.data());
+    return false;
+  };
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail("cannot write");
+    }
+    done += static_cast<size_t>(n);
+  }
+  ::fchmod(fd, 0644);
+  if (::fsync(fd) != 0) return fail("cannot flush");
+  if (::close(fd) != 0) {
+    error = std::string("cannot close ") + name.data();
+    ::unlink(name.data());
+    return false;
+  }
+  if (::rename(name.data(), path.c_str()) != 0) {
+    error = "cannot replace " + path + ": " + std::strerror(errno);
+    ::unlink(name.data());
+    return false;
+  }
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+// ---- asset loaders ----
+
+std::shared_ptr<Asset> loadDataAsset(const TypeInfo& type, const std::string& path, std::string& error) {
+  json doc;
+  if (!readJsonFile(AssetDatabase::get().resolve(path), doc, error)) return nullptr;
+  auto fail = [&](const std::string& m) {
+    error = "content error in " + path + ": " + m;
+    return nullptr;
+  };
+  if (!doc.is_object() || !doc.contains("type") || !doc["type"].is_string())
+    return fail("a data asset is {\"type\": name, \"fields\": {...}}");
+  if (doc["type"].get<std::string>() != type.name)
+    return fail("expected a data asset of type '" + type.name + "', found '" + doc["type"].get<std::string>() + "'");
+  auto asset = type.createAsset();
+  if (auto* d = dynamic_cast<DataAsset*>(asset.get())) d->type = &type;
+  FileLoadContext ctx;  // data assets hold no object references
+  ctx.file = path;
+  if (doc.contains("fields")) type.readFields(type.self(asset.get()), doc["fields"], ctx);
+  if (ctx.failed()) return fail(ctx.error);
+  return asset;
+}
+
+void installCoreAssetLoaders() {
+  auto& db = AssetDatabase::get();
+  db.registerLoader<TemplateAsset>([](const std::string& path, std::string& error) -> std::shared_ptr<TemplateAsset> {
+    auto& busy = templatesInProgress();
+    if (!busy.insert(path).second) {
+      error = "content error in " + path + ": the template contains itself";
+      return nullptr;
+    }
+    LoadResult r = loadObjectsFromFile(path);
+    busy.erase(path);
+    if (!r.ok()) {
+      error = r.error;
+      return nullptr;
+    }
+    if (r.roots.size() != 1) {
+      error = "content error in " + path + ": a template holds exactly one root object";
+      return nullptr;
+    }
+    auto t = std::make_shared<TemplateAsset>();
+    t->root = std::move(r.roots[0]);
+    return t;
+  });
+}
+
+}  // namespace platform

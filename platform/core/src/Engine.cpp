@@ -1,0 +1,729 @@
+#include "platform/core/Engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#include "Clock.h"
+#include "platform/core/Content.h"
+#include "platform/core/Log.h"
+#include "platform/core/Prefs.h"
+#include "platform/core/Time.h"
+
+namespace platform {
+namespace {
+Engine* g_current = nullptr;
+using Seconds = std::chrono::duration<double>;
+double now() { return std::chrono::duration_cast<Seconds>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+}  // namespace
+
+struct Engine::RoutineEntry {
+  int id = 0;
+  Component* owner = nullptr;
+  std::shared_ptr<bool> ownerAlive;
+  Routine::Handle top;
+  long lastFrame = 0;
+  bool dead = false;
+  bool running = false;
+};
+
+struct Engine::InvokeEntry {
+  Ref<Component> target;
+  std::string op;
+  double due = 0;
+  float repeat = -1;
+  bool dead = false;
+};
+
+Engine& Engine::current() { return *g_current; }
+Engine* Engine::currentOrNull() { return g_current; }
+
+Engine::Engine(EngineConfig config) : config_(std::move(config)) {
+  previous_ = g_current;
+  g_current = this;
+  if (config_.contentDir.empty()) {
+    const char* env = std::getenv("TRAIN_CONTENT_DIR");
+    config_.contentDir = env && *env ? env : "content";
+  }
+  AssetDatabase::get().setContentDir(config_.contentDir);
+  installCoreAssetLoaders();
+  detail::clock() = detail::Clock{};
+  detail::clock().fixedDeltaTime = config_.fixedDeltaTime;
+  scene_ = std::make_unique<Scene>();
+}
+
+Engine::~Engine() {
+  unloadScene();
+  for (auto& r : routines_)
+    if (r->top) r->top.destroy();
+  routines_.clear();
+  AssetDatabase::get().clearCache();
+  g_current = previous_;
+}
+
+void Engine::addSystem(System* s) {
+  if (std::find(systems_.begin(), systems_.end(), s) == systems_.end()) systems_.push_back(s);
+}
+void Engine::removeSystem(System* s) { std::erase(systems_, s); }
+
+// ---- scenes ----
+
+std::string Engine::scenePath(int index) const {
+  json idx;
+  std::string err;
+  if (!readJsonFile(AssetDatabase::get().resolve("scenes/index.json"), idx, err) || !idx.is_array()) return "";
+  if (index < 0 || index >= static_cast<int>(idx.size()) || !idx[index].is_string()) return "";
+  return "scenes/" + idx[index].get<std::string>();
+}
+
+int Engine::sceneCount() const {
+  json idx;
+  std::string err;
+  if (!readJsonFile(AssetDatabase::get().resolve("scenes/index.json"), idx, err) || !idx.is_array()) return 0;
+  return static_cast<int>(idx.size());
+}
+
+void Engine::loadScene(int index) { pendingScene_ = index; }
+
+bool Engine::loadSceneNow(int index, std::string& error) {
+  std::string path = scenePath(index);
+  if (path.empty()) {
+    error = "there is no scene " + std::to_string(index) + " in content/scenes/index.json";
+    return false;
+  }
+  return loadSceneFile(path, error, index);
+}
+
+bool Engine::loadSceneFile(const std::string& path, std::string& error, int index) {
+  return installScene(loadObjectsFromFile(path), path, index, error);
+}
+
+bool Engine::loadSceneDocument(const json& document, const std::string& name, std::string& error) {
+  return installScene(loadObjects(document, name), name, -1, error);
+}
+
+bool Engine::installScene(LoadResult r, const std::string& path, int index, std::string& error) {
+  // Build the new scene first: a scene that fails to load leaves the old one running.
+  if (!r.ok()) {
+    error = r.error;
+    return false;
+  }
+  unloadScene();
+  scene_ = std::make_unique<Scene>();
+  scene_->index = index;
+  scene_->file = path;
+  scene_->name = path;
+  std::vector<SceneObject*> roots;
+  for (auto& o : r.roots) {
+    o->setSceneRecursive(scene_.get());
+    roots.push_back(o.get());
+    scene_->roots_.push_back(std::move(o));
+  }
+  if (config_.playing) {
+    for (auto* o : roots) createTree(*o);
+    for (auto* o : roots)
+      if (o->alive()) enableTree(*o);
+  }
+  return true;
+}
+
+void Engine::unloadScene() {
+  if (!scene_) return;
+  for (System* s : systems_) s->sceneUnloading();
+  if (config_.playing) {
+    for (auto& r : scene_->roots_) disableTree(*r);
+    for (auto& r : scene_->roots_) destroyTree(*r);
+  }
+  compactLists();
+  for (auto& r : routines_) r->dead = true;
+  for (auto& i : invokes_) i.dead = true;
+  resumeRoutines(false);  // drops the dead entries
+  invokes_.clear();
+  destroyObjects_.clear();
+  destroyComponents_.clear();
+  auto old = std::move(scene_);
+  old->roots_.clear();
+  scene_ = std::make_unique<Scene>();
+}
+
+// ---- objects ----
+
+SceneObject* Engine::createObject(std::string name, SceneObject* parent) {
+  auto o = std::make_unique<SceneObject>(std::move(name));
+  SceneObject* raw = o.get();
+  if (parent) {
+    o->parent_ = parent;
+    o->setSceneRecursive(parent->scene_);
+    parent->children_.push_back(std::move(o));
+  } else {
+    o->setSceneRecursive(scene_.get());
+    scene_->roots_.push_back(std::move(o));
+  }
+  return raw;
+}
+
+void Engine::adopt(std::unique_ptr<SceneObject> o) {
+  SceneObject* raw = o.get();
+  o->setSceneRecursive(scene_.get());
+  scene_->roots_.push_back(std::move(o));
+  if (config_.playing) awaken(*raw);
+}
+
+SceneObject* Engine::instantiate(const SceneObject& original, SceneObject* parent) {
+  auto copy = copyTree(original);
+  SceneObject* raw = copy.get();
+  if (parent) {
+    copy->parent_ = parent;
+    copy->setSceneRecursive(parent->scene_);
+    parent->children_.push_back(std::move(copy));
+  } else {
+    copy->setSceneRecursive(scene_.get());
+    scene_->roots_.push_back(std::move(copy));
+  }
+  raw->transform().dirty_ = false;
+  raw->transform().invalidate();
+  if (config_.playing && raw->scene_) awaken(*raw);
+  return raw;
+}
+
+SceneObject* Engine::instantiate(const SceneObject& original, const Pose& pose, SceneObject* parent) {
+  auto copy = copyTree(original);
+  SceneObject* raw = copy.get();
+  if (parent) {
+    copy->parent_ = parent;
+    copy->setSceneRecursive(parent->scene_);
+    parent->children_.push_back(std::move(copy));
+  } else {
+    copy->setSceneRecursive(scene_.get());
+    scene_->roots_.push_back(std::move(copy));
+  }
+  raw->transform().dirty_ = false;
+  raw->transform().invalidate();
+  raw->transform().setPositionAndRotation(pose.position, pose.rotation);
+  if (config_.playing && raw->scene_) awaken(*raw);
+  return raw;
+}
+
+SceneObject* Engine::instantiate(const Template& t, SceneObject* parent) {
+  SceneObject* src = t.get();
+  if (!src) {
+    log::warning("cannot copy an empty template");
+    return nullptr;
+  }
+  return instantiate(*src, parent);
+}
+SceneObject* Engine::instantiate(const Template& t, const Pose& pose, SceneObject* parent) {
+  SceneObject* src = t.get();
+  if (!src) {
+    log::warning("cannot copy an empty template");
+    return nullptr;
+  }
+  return instantiate(*src, pose, parent);
+}
+
+void Engine::awaken(SceneObject& root) {
+  createTree(root);
+  if (root.alive()) enableTree(root);
+}
+
+void Engine::destroy(SceneObject* o) {
+  if (!o || !o->alive()) return;
+  if (!config_.playing || !o->scene_) {
+    destroyImmediate(o);
+    return;
+  }
+  if (o->destroyRequested_) return;
+  o->destroyRequested_ = true;
+  destroyObjects_.emplace_back(o);
+}
+
+void Engine::destroy(Component* c) {
+  if (!c || !c->alive()) return;
+  if (dynamic_cast<Transform*>(c)) {
+    log::warning("a transform cannot be destroyed on its own; destroy its object");
+    return;
+  }
+  if (!config_.playing) {
+    SceneObject& o = c->sceneObject();
+    c->markDead();
+    std::erase_if(o.components_, [c](auto& p) { return p.get() == c; });
+    return;
+  }
+  destroyComponents_.emplace_back(c);
+}
+
+void Engine::destroyImmediate(SceneObject* o) {
+  if (!o || !o->alive()) return;
+  if (config_.playing && o->scene_) {
+    disableTree(*o);
+    destroyTree(*o);
+    compactLists();
+  } else {
+    destroyTree(*o);
+  }
+  auto owned = detach(*o);
+}
+
+std::unique_ptr<SceneObject> Engine::detach(SceneObject& o) {
+  std::vector<std::unique_ptr<SceneObject>>* list = nullptr;
+  if (o.parent_) list = &o.parent_->children_;
+  else if (o.scene_) list = &o.scene_->roots_;
+  if (!list) return nullptr;
+  for (auto it = list->begin(); it != list->end(); ++it)
+    if (it->get() == &o) {
+      auto owned = std::move(*it);
+      list->erase(it);
+      return owned;
+    }
+  return nullptr;
+}
+
+SceneObject* Engine::find(std::string_view nameOrPath) const {
+  size_t slash = nameOrPath.find('/');
+  std::string_view first = nameOrPath.substr(0, slash);
+  for (auto& r : scene_->roots()) {
+    if (r->name() != first || !r->activeInHierarchy()) continue;
+    if (slash == std::string_view::npos) return r.get();
+    if (auto* o = r->findChild(nameOrPath.substr(slash + 1))) return o;
+  }
+  if (slash != std::string_view::npos) return nullptr;
+  // A plain name matches any active object in the tree.
+  std::vector<SceneObject*> stack;
+  for (auto it = scene_->roots().rbegin(); it != scene_->roots().rend(); ++it) stack.push_back(it->get());
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    if (!o->activeSelf()) continue;
+    if (o->name() == nameOrPath) return o;
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+  }
+  return nullptr;
+}
+
+std::vector<SceneObject*> Engine::findAllWithTag(std::string_view tag) const {
+  std::vector<SceneObject*> out;
+  std::vector<SceneObject*> stack;
+  for (auto it = scene_->roots().rbegin(); it != scene_->roots().rend(); ++it) stack.push_back(it->get());
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    if (!o->activeSelf()) continue;
+    if (o->tag() == tag) out.push_back(o);
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+  }
+  return out;
+}
+SceneObject* Engine::findWithTag(std::string_view tag) const {
+  auto v = findAllWithTag(tag);
+  return v.empty() ? nullptr : v.front();
+}
+
+// ---- call points ----
+
+void Engine::createTree(SceneObject& o) {
+  for (size_t i = 0; i < o.components_.size(); ++i) {
+    Component* c = o.components_[i].get();
+    if (c->created_) continue;
+    c->created_ = true;
+    c->onCreate();
+  }
+  for (size_t i = 0; i < o.children_.size(); ++i) createTree(*o.children_[i]);
+}
+
+void Engine::enableTree(SceneObject& o) {
+  if (!o.activeInHierarchy() || o.destroyRequested_) return;
+  for (size_t i = 0; i < o.components_.size(); ++i) {
+    Component* c = o.components_[i].get();
+    if (!c->created_) {
+      c->created_ = true;
+      c->onCreate();
+    }
+    if (c->enabled_ && !c->live_ && o.activeInHierarchy()) goLive(*c);
+  }
+  for (size_t i = 0; i < o.children_.size(); ++i) enableTree(*o.children_[i]);
+}
+
+void Engine::disableTree(SceneObject& o) {
+  for (size_t i = 0; i < o.components_.size(); ++i) {
+    Component* c = o.components_[i].get();
+    stopRoutines(*c);
+    if (c->live_) goDead(*c);
+  }
+  for (size_t i = 0; i < o.children_.size(); ++i) disableTree(*o.children_[i]);
+}
+
+void Engine::destroyTree(SceneObject& o) {
+  for (size_t i = 0; i < o.children_.size(); ++i) destroyTree(*o.children_[i]);
+  for (size_t i = 0; i < o.components_.size(); ++i) {
+    Component* c = o.components_[i].get();
+    if (c->created_ && c->alive()) {
+      if (c->live_) goDead(*c);
+      if (config_.playing) c->onDestroy();
+    }
+    stopRoutines(*c);
+    cancelInvoke(*c, nullptr);
+    c->markDead();
+  }
+  o.transform_.markDead();
+  o.markDead();
+  listsDirty_ = true;
+}
+
+void Engine::goLive(Component& c) {
+  c.live_ = true;
+  c.onEnable();
+  if (!c.live_ || !c.alive()) return;  // it disabled itself
+  if (!c.started_ && !c.pendingStart_) {
+    c.pendingStart_ = true;
+    startList_.push_back(&c);
+  }
+  auto add = [&](unsigned bit, std::vector<Component*>& list) {
+    if ((c.callMask_ & bit) && !(c.listed_ & bit)) {
+      c.listed_ |= bit;
+      list.push_back(&c);
+    }
+  };
+  add(Component::kCallPhysics, physicsList_);
+  add(Component::kCallFrame, frameList_);
+  add(Component::kCallAfterFrame, afterFrameList_);
+}
+
+void Engine::goDead(Component& c) {
+  c.live_ = false;
+  listsDirty_ = true;
+  c.onDisable();
+}
+
+void Engine::componentAttached(Component& c) {
+  if (!config_.playing) return;
+  c.created_ = true;
+  c.onCreate();
+  if (c.alive() && c.enabled_ && c.object_->activeInHierarchy() && !c.live_) goLive(c);
+}
+
+void Engine::objectActivationChanged(SceneObject& o, bool wasActive) {
+  if (!config_.playing) return;
+  bool isActive = o.activeInHierarchy();
+  if (wasActive && !isActive) disableTree(o);
+  else if (!wasActive && isActive) enableTree(o);
+}
+
+void Engine::componentEnabledChanged(Component& c) {
+  if (!config_.playing || !c.created_) return;
+  if (c.enabled_ && !c.live_ && c.object_->activeInHierarchy() && !c.object_->destroyRequested_) goLive(c);
+  else if (!c.enabled_ && c.live_) goDead(c);
+}
+
+void Engine::compactLists() {
+  auto clean = [](std::vector<Component*>& list, unsigned bit) {
+    std::erase_if(list, [bit](Component* c) {
+      bool drop = !c->live_ || !c->alive() || !(c->callMask_ & bit);
+      if (drop) c->listed_ &= ~bit;
+      return drop;
+    });
+  };
+  clean(physicsList_, Component::kCallPhysics);
+  clean(frameList_, Component::kCallFrame);
+  clean(afterFrameList_, Component::kCallAfterFrame);
+  std::erase_if(startList_, [](Component* c) {
+    bool drop = !c->alive() || !c->live_ || c->started_;
+    if (drop) c->pendingStart_ = false;
+    return drop;
+  });
+  listsDirty_ = false;
+}
+
+void Engine::runStarts() {
+  while (!startList_.empty()) {
+    auto batch = std::move(startList_);
+    startList_.clear();
+    for (Component* c : batch) {
+      if (!c->alive()) continue;
+      c->pendingStart_ = false;
+      if (!c->live_ || c->started_) continue;
+      c->started_ = true;
+      c->onStart();
+    }
+  }
+}
+
+void Engine::runPhysicsStep() {
+  auto& clk = detail::clock();
+  clk.inPhysicsStep = true;
+  runStarts();
+  const size_t n = physicsList_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = physicsList_[i];
+    if (!c->live_) continue;
+    c->onPhysicsStep();
+    if (!(c->callMask_ & Component::kCallPhysics)) listsDirty_ = true;
+  }
+  for (System* s : systems_) s->beforePhysicsStep();
+  for (System* s : systems_) s->physicsStep(clk.fixedDeltaTime);
+  for (System* s : systems_) s->afterPhysicsStep();
+  clk.fixedTime += clk.fixedDeltaTime;
+  clk.inPhysicsStep = false;
+  if (listsDirty_) compactLists();
+}
+
+void Engine::frame(float dt) {
+  auto& clk = detail::clock();
+  if (!(dt >= 0)) dt = 0;
+  clk.unscaledDeltaTime = dt;
+  clk.deltaTime = dt * clk.timeScale;
+  clk.unscaledTime += dt;
+  clk.realtime += dt;
+  clk.time += clk.deltaTime;
+  stats_ = FrameStats{};
+  inFrame_ = true;
+  double t0 = now();
+
+  for (System* s : systems_) s->beginFrame();
+  runStarts();
+
+  // Physics catches up with game time in fixed steps; a long frame does at most the cap.
+  double& accumulator = accumulator_;
+  accumulator += clk.deltaTime;
+  int steps = 0;
+  while (accumulator >= clk.fixedDeltaTime - 1e-9 && steps < config_.maxPhysicsStepsPerFrame) {
+    runPhysicsStep();
+    accumulator -= clk.fixedDeltaTime;
+    ++steps;
+  }
+  if (steps == config_.maxPhysicsStepsPerFrame && accumulator > clk.fixedDeltaTime) accumulator = 0;
+  stats_.physicsSteps = steps;
+  clk.fixedTime = std::max(clk.fixedTime, clk.time - accumulator);
+  double t1 = now();
+
+  runStarts();
+  {
+    const size_t n = frameList_.size();
+    for (size_t i = 0; i < n; ++i) {
+      Component* c = frameList_[i];
+      if (!c->live_) continue;
+      c->onFrame();
+      if (!(c->callMask_ & Component::kCallFrame)) listsDirty_ = true;
+    }
+  }
+  runInvokes();
+  resumeRoutines(false);
+  {
+    const size_t n = afterFrameList_.size();
+    for (size_t i = 0; i < n; ++i) {
+      Component* c = afterFrameList_[i];
+      if (!c->live_) continue;
+      c->afterFrame();
+      if (!(c->callMask_ & Component::kCallAfterFrame)) listsDirty_ = true;
+    }
+  }
+  for (System* s : systems_) s->afterFrameUpdates();
+  double t2 = now();
+  for (System* s : systems_) s->render();
+  double t3 = now();
+  resumeRoutines(true);
+  for (System* s : systems_) s->endFrame();
+  flushDestroys();
+  if (listsDirty_) compactLists();
+  Prefs::saveIfDirty();
+  ++clk.frameCount;
+  inFrame_ = false;
+  stats_.physicsSeconds = t1 - t0;
+  stats_.logicSeconds = t2 - t1;
+  stats_.renderSeconds = t3 - t2;
+
+  if (pendingScene_) {
+    int index = *pendingScene_;
+    pendingScene_.reset();
+    std::string error;
+    if (!loadSceneNow(index, error)) log::error(error);
+  }
+}
+
+void Engine::flushDestroys() {
+  while (!destroyComponents_.empty() || !destroyObjects_.empty()) {
+    auto comps = std::move(destroyComponents_);
+    destroyComponents_.clear();
+    for (auto& r : comps) {
+      Component* c = r.get();
+      if (!c) continue;
+      SceneObject& o = c->sceneObject();
+      if (c->live_) goDead(*c);
+      if (c->created_) c->onDestroy();
+      stopRoutines(*c);
+      cancelInvoke(*c, nullptr);
+      c->markDead();
+      compactLists();
+      std::erase_if(o.components_, [c](auto& p) { return p.get() == c; });
+    }
+    auto refs = std::move(destroyObjects_);
+    destroyObjects_.clear();
+    std::vector<SceneObject*> objs;
+    for (auto& r : refs)
+      if (SceneObject* o = r.get()) objs.push_back(o);
+    // A child whose parent goes too is freed with the parent.
+    std::erase_if(objs, [&](SceneObject* o) {
+      for (SceneObject* p = o->parent_; p; p = p->parent_)
+        if (std::find(objs.begin(), objs.end(), p) != objs.end()) return true;
+      return false;
+    });
+    for (SceneObject* o : objs) disableTree(*o);
+    for (SceneObject* o : objs) destroyTree(*o);
+    compactLists();
+    for (SceneObject* o : objs) detach(*o);  // the returned owner frees it here
+  }
+}
+
+// ---- routines ----
+
+RoutineId Engine::startRoutine(Component& owner, Routine r) {
+  if (!r.valid()) return {};
+  if (!owner.alive() || !owner.object_->activeInHierarchy()) {
+    log::warning("a timed routine cannot start on '" + owner.object_->path() + "', which is inactive");
+    return {};
+  }
+  auto e = std::make_unique<RoutineEntry>();
+  e->id = nextRoutineId_++;
+  e->owner = &owner;
+  e->ownerAlive = owner.aliveFlag();
+  e->top = r.release();
+  // Outside the frame loop the coming frame is already "the next frame".
+  e->lastFrame = detail::clock().frameCount - (inFrame_ ? 0 : 1);
+  RoutineEntry* raw = e.get();
+  routines_.push_back(std::move(e));
+  // A routine runs at once up to its first wait, as the caller expects.
+  raw->running = true;
+  Routine::Handle h = raw->top;
+  h.resume();
+  while (h.done() && h.promise().parent) {
+    Routine::Handle parent = h.promise().parent;
+    parent.promise().child = {};
+    h.destroy();
+    h = parent;
+    h.resume();
+  }
+  while (h.promise().child) {
+    h = h.promise().child;
+    h.resume();
+    while (h.done() && h.promise().parent) {
+      Routine::Handle parent = h.promise().parent;
+      parent.promise().child = {};
+      h.destroy();
+      h = parent;
+      h.resume();
+    }
+  }
+  raw->running = false;
+  if (raw->top.done()) raw->dead = true;
+  return RoutineId{raw->id};
+}
+
+void Engine::stopRoutine(Component& owner, RoutineId id) {
+  for (auto& r : routines_)
+    if (r->id == id.value && r->owner == &owner) r->dead = true;
+}
+void Engine::stopRoutines(Component& owner) {
+  for (auto& r : routines_)
+    if (r->owner == &owner) r->dead = true;
+}
+int Engine::liveRoutineCount() const {
+  int n = 0;
+  for (auto& r : routines_)
+    if (!r->dead && *r->ownerAlive) ++n;
+  return n;
+}
+
+void Engine::resumeRoutines(bool endOfFrame) {
+  auto& clk = detail::clock();
+  const size_t n = routines_.size();
+  for (size_t i = 0; i < n; ++i) {
+    RoutineEntry* e = routines_[i].get();
+    if (e->dead || !*e->ownerAlive) {
+      e->dead = true;
+      continue;
+    }
+    Routine::Handle h = e->top;
+    while (h.promise().child) h = h.promise().child;
+    const RoutineWait& w = h.promise().wait;
+    bool ready = false;
+    switch (w.kind) {
+      case RoutineWait::Kind::NextFrame: ready = !endOfFrame && clk.frameCount > e->lastFrame; break;
+      case RoutineWait::Kind::GameSeconds: ready = !endOfFrame && clk.time >= w.until; break;
+      case RoutineWait::Kind::RealSeconds: ready = !endOfFrame && clk.realtime >= w.until; break;
+      case RoutineWait::Kind::EndOfFrame: ready = endOfFrame; break;
+      case RoutineWait::Kind::Until: ready = !endOfFrame && (!w.predicate || w.predicate()); break;
+      case RoutineWait::Kind::Child: ready = false; break;
+    }
+    if (!ready) continue;
+    e->running = true;
+    e->lastFrame = clk.frameCount;
+    h.resume();
+    for (;;) {
+      if (e->dead || !*e->ownerAlive) break;
+      if (h.done()) {
+        Routine::Handle parent = h.promise().parent;
+        if (!parent) break;
+        parent.promise().child = {};
+        h.destroy();
+        h = parent;
+        h.resume();
+        continue;
+      }
+      if (h.promise().child) {
+        h = h.promise().child;
+        h.resume();
+        continue;
+      }
+      break;
+    }
+    e->running = false;
+    if (e->top.done()) e->dead = true;
+  }
+  // Free finished and stopped routines, innermost first.
+  std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& e) {
+    if (!e->dead || e->running) return false;
+    Routine::Handle h = e->top;
+    std::vector<Routine::Handle> chain;
+    for (; h; h = h.promise().child) chain.push_back(h);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) it->destroy();
+    return true;
+  });
+}
+
+// ---- delayed calls ----
+
+void Engine::invoke(Component& c, const std::string& op, float delay, float repeat) {
+  if (!c.type() || !c.type()->op(op)) {
+    log::warning("cannot call '" + op + "' later on '" + c.object_->path() + "': " + c.typeName() +
+                 " has no such operation");
+    return;
+  }
+  invokes_.push_back({Ref<Component>(&c), op, detail::clock().time + std::max(0.0f, delay), repeat, false});
+}
+void Engine::cancelInvoke(Component& c, const std::string* op) {
+  for (auto& i : invokes_)
+    if (i.target.get() == &c && (!op || i.op == *op)) i.dead = true;
+}
+bool Engine::isInvoking(const Component& c, const std::string& op) const {
+  for (auto& i : invokes_)
+    if (!i.dead && i.target.get() == &c && i.op == op) return true;
+  return false;
+}
+void Engine::runInvokes() {
+  double t = detail::clock().time;
+  const size_t n = invokes_.size();
+  for (size_t k = 0; k < n; ++k) {
+    if (invokes_[k].dead || invokes_[k].due > t) continue;
+    Component* c = invokes_[k].target.get();
+    if (!c) {
+      invokes_[k].dead = true;
+      continue;
+    }
+    std::string op = invokes_[k].op;
+    if (invokes_[k].repeat >= 0) invokes_[k].due += std::max(invokes_[k].repeat, 0.001f);
+    else invokes_[k].dead = true;
+    c->type()->call(c->type()->self(c), op, Arg{});
+  }
+  std::erase_if(invokes_, [](const InvokeEntry& i) { return i.dead; });
+}
+
+}  // namespace platform

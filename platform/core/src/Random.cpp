@@ -1,0 +1,32 @@
+#include "platform/core/Random.h"
+
+#include <random>
+
+namespace platform {
+namespace {
+std::uint64_t g_seed = 12345;
+std::mt19937_64& gen() {
+  static std::mt19937_64 g(g_seed);
+  return g;
+}
+}  // namespace
+
+void Random::seed(std::uint64_t s) {
+  g_seed = s;
+  gen().seed(s);
+}
+std::uint64_t Random::currentSeed() { return g_seed; }
+int Random::range(int a, int b) {
+  if (b <= a) return a;
+  return std::uniform_int_distribution<int>(a, b - 1)(gen());
+}
+float Random::range(float a, float b) {
+  if (b < a) std::swap(a, b);
+  if (a == b) return a;
+  // Draw from a closed interval: 2^24 equally spaced steps including both ends.
+  std::uint64_t r = gen()() >> 40;  // 24 bits
+  return a + (b - a) * (static_cast<float>(r) / 16777215.0f);
+}
+float Random::value() { return range(0.0f, 1.0f); }
+
+}  // namespace platform
