@@ -1,11 +1,14 @@
-# train_test(NAME LABEL SOURCES... LIBS ...) adds a GoogleTest program run by CTest.
+include(GoogleTest)
+
+# train_test(NAME LABEL SOURCES... LIBS ...) adds a GoogleTest program; each of its tests becomes
+# one CTest test with the label (unit, e2e or render). Libraries are linked with train_link.
 function(train_test name label)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES LABELS ${label}
-    ENVIRONMENT "TRAIN_CONTENT_DIR=${TRAIN_CONTENT_DIR}")
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+  train_link(${name} ${T_LIBS})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS ${label} ENVIRONMENT "TRAIN_CONTENT_DIR=${TRAIN_CONTENT_DIR}")
 endfunction()
 
 # Libraries whose classes register themselves by static construction (PLATFORM_REGISTER) must be

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "QueueBackend.h"
+#include "platform/core/Log.h"
 
 namespace {
 
@@ -248,7 +249,17 @@ TEST_F(InputFrames, StrayTouchEventsAreIgnored) {
   backend.finger(Type::TouchMove, 1, {4, 6}).finger(Type::TouchUp, 2).finger(Type::TouchCancel, 3);
   frame();
   EXPECT_EQ(Input::touchCount(), 0);
-  EXPECT_EQ(Input::getTouch(5).fingerId, 0);  // out of range: a default touch
+}
+
+TEST_F(InputFrames, TouchIndexOutOfRangeIsAnError) {
+  platform::log::setEcho(false);
+  platform::log::Capture log;
+  backend.touchScreen = true;
+  backend.finger(Type::TouchDown, 1, {4, 6});
+  frame();
+  EXPECT_EQ(Input::getTouch(1).phase, TouchPhase::Began);  // a default touch
+  EXPECT_TRUE(log.contains(platform::log::Level::Error, "Touch index 1 is out of range (1 touches)"));
+  platform::log::setEcho(true);
 }
 
 // ---- axes ----
@@ -258,9 +269,21 @@ TEST_F(InputFrames, MouseAxesFromMouseMotion) {
   frame();
   EXPECT_FLOAT_EQ(Input::getAxis("Mouse X"), 2.0f);
   EXPECT_FLOAT_EQ(Input::getAxis("Mouse Y"), 0.5f);
-  EXPECT_EQ(Input::getAxis("Horizontal"), 0.0f);
   frame();
   EXPECT_EQ(Input::getAxis("Mouse X"), 0.0f);
+}
+
+TEST_F(InputFrames, UnknownAxisReadsZeroWithOneWarning) {
+  platform::log::setEcho(false);
+  platform::log::Capture log;
+  backend.mouseTo({20, 5}, {20, 5});
+  frame();
+  EXPECT_EQ(Input::getAxis("Horizontal"), 0.0f);
+  EXPECT_EQ(Input::getAxis("Horizontal"), 0.0f);
+  EXPECT_EQ(Input::getAxis("mouse x"), 0.0f);
+  EXPECT_EQ(log.count(platform::log::Level::Warning), 2);
+  EXPECT_TRUE(log.contains("Input axis \"Horizontal\" is not set up"));
+  platform::log::setEcho(true);
 }
 
 TEST_F(InputFrames, MouseAxesFollowTheFirstFingerOnATouchScreen) {

@@ -35,7 +35,9 @@ void Routine::await_suspend(Handle awaiting) noexcept {
   Handle child = release();
   child.promise().parent = awaiting;
   awaiting.promise().child = child;
-  awaiting.promise().wait = RoutineWait{RoutineWait::Kind::Child};
+  RoutineWait w;
+  w.kind = RoutineWait::Kind::Child;
+  awaiting.promise().wait = std::move(w);
 }
 
 namespace {

@@ -5,7 +5,10 @@
 #include <bitset>
 #include <cstdint>
 #include <set>
+#include <string>
 #include <utility>
+
+#include "platform/core/Log.h"
 
 namespace platform::input {
 namespace {
@@ -45,6 +48,7 @@ struct State {
   std::vector<InputEvent> incoming;
   std::set<Target> transitioned;  // targets that already changed this frame
   std::set<Target> waiting;       // targets with an event put off to the next frame
+  std::set<std::string, std::less<>> unknownAxes;  // warned about once each
 };
 
 State& state() {
@@ -346,17 +350,27 @@ int Input::activeTouchCount() {
 }
 Touch Input::getTouch(int index) {
   const auto& t = state().touches;
-  if (index < 0 || index >= static_cast<int>(t.size())) return Touch{};
+  if (index < 0 || index >= static_cast<int>(t.size())) {
+    log::error("Touch index " + std::to_string(index) + " is out of range (" +
+               std::to_string(t.size()) + " touches)");
+    return Touch{};
+  }
   return t[index];
 }
 const std::vector<Touch>& Input::touches() { return state().touches; }
 
 float Input::getAxis(std::string_view name) {
-  const State& s = state();
+  State& s = state();
   int component;
-  if (name == "Mouse X") component = 0;
-  else if (name == "Mouse Y") component = 1;
-  else return 0.0f;
+  if (name == "Mouse X") {
+    component = 0;
+  } else if (name == "Mouse Y") {
+    component = 1;
+  } else {
+    if (s.unknownAxes.emplace(name).second)
+      log::warning("Input axis \"" + std::string(name) + "\" is not set up");
+    return 0.0f;
+  }
   glm::vec2 motion = s.mouseDelta;
   if (touchSupported()) {
     for (const TrackedTouch& t : s.tracked)

@@ -13,10 +13,12 @@
 //   when the finger goes down, so the first finger is 0 and the second 1.
 // - With no touch screen, the left mouse button also acts as touch 0 (Began when pressed, Moved
 //   or Stationary while held, Ended when released, at the mouse position). It is the same pointer
-//   as the mouse: the UI must take the mouse and this touch as one pointer, never as two clicks.
+//   as the mouse: the UI must take the mouse and this touch as one pointer, never as two clicks
+//   (read pointers from the touches; act on the left button as well only when touchSupported(),
+//   since then it is not touch 0).
 // - Axes "Mouse X" and "Mouse Y" give this frame's pointer movement times 0.1 per pixel
 //   (right and up positive): the mouse motion, or on a touch screen, while a finger is down,
-//   the movement of the first listed touch. Any other name reads 0.
+//   the movement of the first listed touch. Any other name reads 0 with a warning, once per name.
 #include <string_view>
 #include <vector>
 
@@ -74,7 +76,7 @@ class Input {
   static bool touchSupported();  // a touch screen is present
   static int touchCount();       // every listed touch, the ones finishing this frame included
   static int activeTouchCount(); // touches still down (not Ended or Cancelled)
-  // Touch at `index` in the list; a default Touch for an index out of range.
+  // Touch at `index` in the list; out of range logs an error and gives a default Touch.
   static Touch getTouch(int index);
   static const std::vector<Touch>& touches();
 
