@@ -1,5 +1,7 @@
 #include "VcamFixture.h"
 
+#include "platform/render/Camera.h"
+
 using namespace vcamtest;
 
 namespace {
@@ -116,6 +118,17 @@ TEST_F(BrainBlends, CustomCurveBlend) {
   brain->setDefaultBlend({BlendStyle::Custom, 4, quickStart()});
   switchToB();
   expectSeries(shownX(5, 1.0f), {0, 5, 10, 10, 10});
+}
+
+TEST_F(BrainBlends, LensReachesTheRenderingCamera) {
+  auto* cam = brain->sceneObject().addComponent<render::Camera>();
+  brain->setDefaultBlend({BlendStyle::Linear, 1, {}});
+  switchToB();
+  shownX(3, 0.25f);  // weight 0.5
+  EXPECT_NEAR(cam->fieldOfView, 45, 1e-4f);
+  EXPECT_NEAR(cam->farClipPlane, 750, 1e-3f);
+  EXPECT_NEAR(cam->nearClipPlane, 0.3f, 1e-6f);
+  expectNear(cam->transform().position(), {5, 0, 0});
 }
 
 TEST_F(BrainBlends, RotationsBlendBySlerp) {
