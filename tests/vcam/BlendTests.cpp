@@ -108,6 +108,14 @@ TEST_F(BrainBlends, LinearBlendOverItsDuration) {
   EXPECT_FALSE(brain->isBlending());
 }
 
+TEST_F(BrainBlends, BlendEndsOnTimeWhateverTheFrameTimesAddUpTo) {
+  brain->setDefaultBlend({BlendStyle::Linear, 1, {}});
+  switchToB();
+  shownX(11, 0.1f);  // the switching frame, then ten frames of 0.1 s
+  EXPECT_FALSE(brain->isBlending());
+  EXPECT_EQ(shown().x, 10);
+}
+
 TEST_F(BrainBlends, EaseInOutBlendOfTwoSeconds) {
   brain->setDefaultBlend({BlendStyle::EaseInOut, 2, {}});
   switchToB();

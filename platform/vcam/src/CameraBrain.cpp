@@ -41,10 +41,12 @@ void CameraBrain::updateBrain(float dt) {
       if (from->lastUpdateFrame() != frame) from->updateCamera(dt);
       fromState_ = from->state();
     }
-    // The frame a blend starts still shows the old view; it ends showing the new one exactly.
-    weight_ = blend_.weightAt(elapsed_);
+    // The frame a blend starts still shows the old view; it ends showing the new one exactly,
+    // even when the frame times do not add up to the duration to the last bit.
+    const bool done = elapsed_ >= blend_.duration - 1e-4f;
+    weight_ = done ? 1.0f : blend_.weightAt(elapsed_);
     output_ = mixStates(fromState_, live->state(), weight_);
-    if (elapsed_ >= blend_.duration) blending_ = false;
+    if (done) blending_ = false;
     elapsed_ += dt;
   }
   hasOutput_ = true;
