@@ -86,17 +86,15 @@ TEST_F(Rigs, SetTargetPointsEveryRigAtTheLocomotive) {
 }
 
 TEST_F(Rigs, CameraCycleWrapsBothWays) {
-  using Step = void (CamController::*)();
   struct Case {
-    Step step;
+    bool next;
     int cam;
   } cases[] = {
-      {&CamController::NextCam, 2},     {&CamController::NextCam, 1},     {&CamController::NextCam, 0},
-      {&CamController::NextCam, 2},     {&CamController::PreviousCam, 0}, {&CamController::PreviousCam, 1},
-      {&CamController::PreviousCam, 2}, {&CamController::PreviousCam, 0},
+      {true, 2}, {true, 1}, {true, 0}, {true, 2}, {false, 0}, {false, 1}, {false, 2}, {false, 0},
   };
   for (const Case& c : cases) {
-    (cc->*c.step)();
+    if (c.next) cc->NextCam();
+    else cc->PreviousCam();
     EXPECT_EQ(cc->currentCam, c.cam);
     std::vector<bool> want(3, false);
     want[c.cam] = true;
@@ -119,16 +117,13 @@ TEST_F(Rigs, TheBrainShowsTheRigMadeLive) {
 }
 
 TEST_F(Rigs, WagonStepsRunAlongTheTrainBothWays) {
-  using Step = void (CamController::*)();
   struct Case {
-    Step step;
+    bool next;
     int wagon;
-  } cases[] = {
-      {&CamController::PreviousWagon, 0}, {&CamController::PreviousWagon, 1}, {&CamController::PreviousWagon, -1},
-      {&CamController::NextWagon, 1},     {&CamController::NextWagon, 0},     {&CamController::NextWagon, -1},
-  };
+  } cases[] = {{false, 0}, {false, 1}, {false, -1}, {true, 1}, {true, 0}, {true, -1}};
   for (const Case& c : cases) {
-    (cc->*c.step)();
+    if (c.next) cc->NextWagon();
+    else cc->PreviousWagon();
     EXPECT_EQ(cc->currentWagon, c.wagon);
     expectTargets(c.wagon < 0 ? &train->transform() : wagon(train, c.wagon));
   }
