@@ -14,6 +14,8 @@
 #include "train/TrainCarCoupler.h"
 #include "train/TrainController_v3.h"
 #include "train/Wagon_v3.h"
+#include "track/Route.h"
+#include "world/Spline.h"
 
 using namespace platform;
 using namespace Varnock::RailroadSystem;
@@ -500,6 +502,33 @@ TEST_F(Vehicles, AfterRunningFastTheStoppedTrainReleasesItsAirBrakesOncePerCharg
   t->SpeedLast15S = 0;
   steps(50 * 15 * 7 + 10);  // recharged after 15 × (wagons + 1) seconds
   EXPECT_TRUE(t->canAirBrake);
+}
+
+TEST_F(Vehicles, PutOnARouteItStandsOnTheFirstSplineWithItsWagonsBehind) {
+  Yard y(engine);
+  TrainController_v3* plan = y.loco();
+  plan->wagons.emplace_back(y.wagon("W"));
+  SceneObject* root = y.place();
+  auto* t = live<TrainController_v3>(root, "Loco");
+  SceneObject* track = engine.createObject("Track");
+  track->transform().setPosition({10, 0, 0});
+  track->transform().setEulerAngles({0, 90, 0});  // runs along +x
+  auto* spline = track->addComponent<Varnock::Splines::Spline>();
+  spline->Reset();
+
+  Route empty;
+  t->AssignRoute(&empty, 0.5f);  // no spline: nothing happens
+  EXPECT_EQ(t->transform().position(), Vec3(0.0f));
+
+  Route route;
+  route._splines.emplace_back(spline);
+  t->AssignRoute(&route, 0.5f);
+  const Vec3 p = spline->GetPoint(0.5f);
+  EXPECT_NEAR(glm::length(t->transform().position() - p), 0, 1e-4f);
+  EXPECT_NEAR(t->transform().forward().x, 1, 1e-4f);
+  EXPECT_TRUE(t->sceneObject().activeSelf());
+  Wagon_v3* w = t->wagons[0].get();
+  EXPECT_NEAR(glm::length(w->transform().position() - (p - Vec3(10.5f, 0, 0))), 0, 1e-3f);
 }
 
 }  // namespace
