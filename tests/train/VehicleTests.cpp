@@ -24,6 +24,13 @@ using platform::physics::Rigidbody;
 
 namespace {
 
+// Stands in for a lamp: lights are toggled through their enabled flag.
+class LampStub : public Component {
+ public:
+  static void describe(TypeBuilder<LampStub>&) {}
+};
+PLATFORM_REGISTER(LampStub);
+
 // Builds vehicles out of the scene, then copies them in, so creation sees every field set.
 struct Yard {
   std::unique_ptr<SceneObject> rig = std::make_unique<SceneObject>("Rig");
@@ -502,6 +509,53 @@ TEST_F(Vehicles, AfterRunningFastTheStoppedTrainReleasesItsAirBrakesOncePerCharg
   t->SpeedLast15S = 0;
   steps(50 * 15 * 7 + 10);  // recharged after 15 × (wagons + 1) seconds
   EXPECT_TRUE(t->canAirBrake);
+}
+
+TEST_F(Vehicles, LongerTrainsShareTheAccelerationRate) {
+  for (auto [n, divisor] : {std::pair{0, 1}, {2, 1}, {3, 2}, {5, 2}, {6, 3}, {9, 4}}) {
+    Yard y(engine);
+    TrainController_v3* plan = y.loco();
+    for (int i = 0; i < n; ++i) plan->wagons.emplace_back(y.wagon("W" + std::to_string(i), -20.0f * (i + 1)));
+    SceneObject* root = y.place();
+    auto* t = live<TrainController_v3>(root, "Loco");
+    steps(1);
+    EXPECT_FLOAT_EQ(t->PhysicalAccelerationRate(), t->accelerationRate / divisor) << n;
+    engine.destroyImmediate(root);
+  }
+}
+
+TEST_F(Vehicles, FansRunUpWithTheThrottleAndLightsToggleThroughTheTrain) {
+  Yard y(engine);
+  TrainController_v3* plan = y.loco();
+  for (int i = 0; i < 3; ++i) plan->locomotiveFans.emplace_back(&y.child(&plan->sceneObject(), "Fan" + std::to_string(i), {0, 4, 0})->transform());
+  plan->locomotiveFansSpeed = 100;
+  plan->locomotiveFansDelay = 0.1f;
+  Wagon_v3* wplan = y.wagon("W");
+  SceneObject* lamp = y.child(&plan->sceneObject(), "Lamp", {0, 2, 9});
+  plan->externalLights.emplace_back(lamp->addComponent<LampStub>());
+  SceneObject* wlamp = y.child(&wplan->sceneObject(), "Lamp", {0, 2, 0});
+  wplan->internalLights.emplace_back(wlamp->addComponent<LampStub>());
+  plan->wagons.emplace_back(wplan);
+  SceneObject* root = y.place();
+  auto* t = live<TrainController_v3>(root, "Loco");
+  t->Acceleration(0.5f);
+  steps(100);
+  auto yaw = [&](int i) { return t->locomotiveFans[i]->localEulerAngles().y; };
+  EXPECT_NEAR(t->currentRotation, 0.5f, 1e-3f);
+  // ⌊0.5 × 3⌋ = 1: fans 0 and 1 turn, fan 2 stands.
+  EXPECT_GT(yaw(0), 1);
+  EXPECT_GT(yaw(1), 1);
+  EXPECT_EQ(yaw(2), 0);
+
+  Component* l = t->externalLights[0].get();
+  Component* wl = t->wagons[0]->internalLights[0].get();
+  t->ToggleLights();
+  EXPECT_FALSE(l->enabled());
+  EXPECT_TRUE(wl->enabled());
+  t->ToggleInternalLights();
+  EXPECT_FALSE(wl->enabled());
+  t->ToggleLights();
+  EXPECT_TRUE(l->enabled());
 }
 
 TEST_F(Vehicles, PutOnARouteItStandsOnTheFirstSplineWithItsWagonsBehind) {
