@@ -558,6 +558,32 @@ TEST_F(Vehicles, FansRunUpWithTheThrottleAndLightsToggleThroughTheTrain) {
   EXPECT_TRUE(l->enabled());
 }
 
+TEST_F(Vehicles, SpeedIsSampledEveryFifteenSeconds) {
+  Yard y(engine);
+  y.loco();
+  SceneObject* root = y.place();
+  auto* t = live<TrainController_v3>(root, "Loco");
+  t->Acceleration(1);
+  steps(50 * 15 - 5);
+  EXPECT_EQ(t->SpeedLast15s, 0);
+  steps(10);
+  const float first = t->SpeedLast15s;
+  EXPECT_GT(first, 20);
+  EXPECT_EQ(t->SpeedLast15S, 0);
+  t->Acceleration(0.5f);
+  steps(50 * 15);
+  EXPECT_EQ(t->SpeedLast15S, first);
+  EXPECT_NEAR(t->SpeedLast15s, 35, 0.5f);
+  // Placing it elsewhere deactivates it for a moment; sampling carries on afterwards.
+  Route none;
+  t->sceneObject().setActive(false);
+  t->sceneObject().setActive(true);
+  t->Acceleration(0.25f);
+  steps(50 * 15 + 5);
+  EXPECT_LT(t->SpeedLast15s, 30);  // a fresh sample, taken after the reactivation
+  (void)none;
+}
+
 TEST_F(Vehicles, PutOnARouteItStandsOnTheFirstSplineWithItsWagonsBehind) {
   Yard y(engine);
   TrainController_v3* plan = y.loco();
