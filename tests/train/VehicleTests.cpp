@@ -14,6 +14,8 @@
 #include "train/TrainCarCoupler.h"
 #include "train/TrainController_v3.h"
 #include "train/Wagon_v3.h"
+#include "track/Route.h"
+#include "world/Spline.h"
 
 using namespace platform;
 using namespace Varnock::RailroadSystem;
@@ -21,6 +23,13 @@ using platform::physics::HingeJoint;
 using platform::physics::Rigidbody;
 
 namespace {
+
+// Stands in for a lamp: lights are toggled through their enabled flag.
+class LampStub : public Component {
+ public:
+  static void describe(TypeBuilder<LampStub>&) {}
+};
+PLATFORM_REGISTER(LampStub);
 
 // Builds vehicles out of the scene, then copies them in, so creation sees every field set.
 struct Yard {
@@ -500,6 +509,119 @@ TEST_F(Vehicles, AfterRunningFastTheStoppedTrainReleasesItsAirBrakesOncePerCharg
   t->SpeedLast15S = 0;
   steps(50 * 15 * 7 + 10);  // recharged after 15 × (wagons + 1) seconds
   EXPECT_TRUE(t->canAirBrake);
+}
+
+TEST_F(Vehicles, LongerTrainsShareTheAccelerationRate) {
+  for (auto [n, divisor] : {std::pair{0, 1}, {2, 1}, {3, 2}, {5, 2}, {6, 3}, {9, 4}}) {
+    Yard y(engine);
+    TrainController_v3* plan = y.loco();
+    for (int i = 0; i < n; ++i) plan->wagons.emplace_back(y.wagon("W" + std::to_string(i), -20.0f * (i + 1)));
+    SceneObject* root = y.place();
+    auto* t = live<TrainController_v3>(root, "Loco");
+    steps(1);
+    EXPECT_FLOAT_EQ(t->PhysicalAccelerationRate(), t->accelerationRate / divisor) << n;
+    engine.destroyImmediate(root);
+  }
+}
+
+TEST_F(Vehicles, FansRunUpWithTheThrottleAndLightsToggleThroughTheTrain) {
+  Yard y(engine);
+  TrainController_v3* plan = y.loco();
+  for (int i = 0; i < 3; ++i) plan->locomotiveFans.emplace_back(&y.child(&plan->sceneObject(), "Fan" + std::to_string(i), {0, 4, 0})->transform());
+  plan->locomotiveFansSpeed = 100;
+  plan->locomotiveFansDelay = 0.1f;
+  Wagon_v3* wplan = y.wagon("W");
+  SceneObject* lamp = y.child(&plan->sceneObject(), "Lamp", {0, 2, 9});
+  plan->externalLights.emplace_back(lamp->addComponent<LampStub>());
+  SceneObject* wlamp = y.child(&wplan->sceneObject(), "Lamp", {0, 2, 0});
+  wplan->internalLights.emplace_back(wlamp->addComponent<LampStub>());
+  plan->wagons.emplace_back(wplan);
+  SceneObject* root = y.place();
+  auto* t = live<TrainController_v3>(root, "Loco");
+  t->Acceleration(0.5f);
+  steps(100);
+  auto yaw = [&](int i) { return t->locomotiveFans[i]->localEulerAngles().y; };
+  EXPECT_NEAR(t->currentRotation, 0.5f, 1e-3f);
+  // ⌊0.5 × 3⌋ = 1: fans 0 and 1 turn, fan 2 stands.
+  EXPECT_GT(yaw(0), 1);
+  EXPECT_GT(yaw(1), 1);
+  EXPECT_EQ(yaw(2), 0);
+
+  Component* l = t->externalLights[0].get();
+  Component* wl = t->wagons[0]->internalLights[0].get();
+  t->ToggleLights();
+  EXPECT_FALSE(l->enabled());
+  EXPECT_TRUE(wl->enabled());
+  t->ToggleInternalLights();
+  EXPECT_FALSE(wl->enabled());
+  t->ToggleLights();
+  EXPECT_TRUE(l->enabled());
+}
+
+TEST_F(Vehicles, SpeedIsSampledEveryFifteenSeconds) {
+  Yard y(engine);
+  y.loco();
+  SceneObject* root = y.place();
+  auto* t = live<TrainController_v3>(root, "Loco");
+  t->Acceleration(1);
+  steps(50 * 15 - 5);
+  EXPECT_EQ(t->SpeedLast15s, 0);
+  steps(10);
+  const float first = t->SpeedLast15s;
+  EXPECT_GT(first, 20);
+  EXPECT_EQ(t->SpeedLast15S, 0);
+  t->Acceleration(0.5f);
+  steps(50 * 15);
+  EXPECT_EQ(t->SpeedLast15S, first);
+  EXPECT_NEAR(t->SpeedLast15s, 35, 0.5f);
+  // Placing it elsewhere deactivates it for a moment; sampling carries on afterwards.
+  Route none;
+  t->sceneObject().setActive(false);
+  t->sceneObject().setActive(true);
+  t->Acceleration(0.25f);
+  steps(50 * 15 + 5);
+  EXPECT_LT(t->SpeedLast15s, 30);  // a fresh sample, taken after the reactivation
+  (void)none;
+}
+
+TEST_F(Vehicles, FreezingRestoresTheConstraintsTheBodyStartedWith) {
+  SceneObject* o = engine.createObject("Crate");
+  auto* b = o->addComponent<Rigidbody>();
+  b->setConstraints(16);
+  auto* stopper = o->addComponent<RBStopper>();
+  steps(1);  // the scene starts: the stopper keeps 16
+  b->setConstraints(4);
+  stopper->SetFreeze(true);
+  EXPECT_EQ(b->constraints(), 126);
+  stopper->SetFreeze(false);
+  EXPECT_EQ(b->constraints(), 16);
+}
+
+TEST_F(Vehicles, PutOnARouteItStandsOnTheFirstSplineWithItsWagonsBehind) {
+  Yard y(engine);
+  TrainController_v3* plan = y.loco();
+  plan->wagons.emplace_back(y.wagon("W"));
+  SceneObject* root = y.place();
+  auto* t = live<TrainController_v3>(root, "Loco");
+  SceneObject* track = engine.createObject("Track");
+  track->transform().setPosition({10, 0, 0});
+  track->transform().setEulerAngles({0, 90, 0});  // runs along +x
+  auto* spline = track->addComponent<Varnock::Splines::Spline>();
+  spline->Reset();
+
+  Route empty;
+  t->AssignRoute(&empty, 0.5f);  // no spline: nothing happens
+  EXPECT_EQ(t->transform().position(), Vec3(0.0f));
+
+  Route route;
+  route._splines.emplace_back(spline);
+  t->AssignRoute(&route, 0.5f);
+  const Vec3 p = spline->GetPoint(0.5f);
+  EXPECT_NEAR(glm::length(t->transform().position() - p), 0, 1e-4f);
+  EXPECT_NEAR(t->transform().forward().x, 1, 1e-4f);
+  EXPECT_TRUE(t->sceneObject().activeSelf());
+  Wagon_v3* w = t->wagons[0].get();
+  EXPECT_NEAR(glm::length(w->transform().position() - (p - Vec3(10.5f, 0, 0))), 0, 1e-3f);
 }
 
 }  // namespace
