@@ -337,3 +337,29 @@ TEST(SoundDevice, FallsBackToSilenceWithOneWarningWhenThereIsNoDevice) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SoundSystemLifetime, AnEngineOutlivingItsSoundSystemStaysSafe) {
+  Engine engine;
+  AudioSource* s = nullptr;
+  {
+    AudioSystem audio;
+    engine.addSystem(&audio);
+    engine.createObject("Camera")->addComponent<AudioListener>();
+    s = engine.createObject("S")->addComponent<AudioSource>();
+    s->setClip(clipOf(1));
+    s->play();
+    engine.frame(0.1f);
+    EXPECT_TRUE(s->isPlaying());
+  }
+  log::setEcho(false);
+  engine.frame(0.1f);
+  EXPECT_FALSE(s->isPlaying());
+  s->play();
+  engine.destroy(engine.find("Camera"));
+  engine.frame(0.1f);
+  log::setEcho(true);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/core/Core.h"
 #include "platform/render/Camera.h"
@@ -103,7 +104,14 @@ void renderDemo(bool gles, const char* png) {
   }
 }
 
-TEST(RenderDemo, OpenGLCore) { renderDemo(false, "demo_render_gl.png"); }
-TEST(RenderDemo, OpenGLES) { renderDemo(true, "demo_render_gles.png"); }
+// TRAIN_GLES=1 picks the OpenGL ES 3.0 context; CTest runs this program once for each.
+bool useGles() {
+  const char* e = std::getenv("TRAIN_GLES");
+  return e && *e == '1';
+}
+
+TEST(RenderDemo, LitShadowedFogged) {
+  renderDemo(useGles(), useGles() ? "demo_render_gles.png" : "demo_render_gl.png");
+}
 
 }  // namespace

@@ -209,6 +209,19 @@ TEST_F(Scene, PassHoldsOnlyWhatTheCameraDraws) {
   rs.buildPass(*cam, pass);
   EXPECT_FALSE(pass.sun);
   EXPECT_TRUE(pass.shadowCasters.empty());
+
+  // Deactivated, disabled and destroyed renderers drop out; reactivated ones come back.
+  SceneObject* visible = engine.find("Visible");
+  visible->setActive(false);
+  rs.buildPass(*cam, pass);
+  EXPECT_EQ(pass.opaque.size(), 1u);
+  visible->setActive(true);
+  engine.find("No shadow")->getComponent<MeshRenderer>()->setEnabled(false);
+  rs.buildPass(*cam, pass);
+  EXPECT_EQ(pass.opaque.size(), 1u);
+  engine.destroyImmediate(visible);
+  rs.buildPass(*cam, pass);
+  EXPECT_EQ(pass.opaque.size(), 0u);
 }
 
 TEST_F(Scene, NullBackendCapturesTheClearColour) {
@@ -361,6 +374,37 @@ TEST_F(ContentDir, PngRoundTripAndMeshFileLoader) {
   EXPECT_TRUE(AssetDatabase::get().load<Mesh>("primitives/cylinder", error));
   EXPECT_FALSE(AssetDatabase::get().load<Mesh>("missing.mesh", error));
   EXPECT_NE(error.find("missing.mesh"), std::string::npos);
+}
+
+TEST_F(ContentDir, RenderTargetFileIsOneObjectForCameraAndImage) {
+  write("map.json", R"({"width": 300, "height": 200})");
+  std::string error;
+  auto target = AssetDatabase::get().load<RenderTarget>("map.json", error);
+  ASSERT_TRUE(target) << error;
+  EXPECT_EQ(target->width, 300);
+  // An image widget's texture field naming the same file shows what the camera draws.
+  EXPECT_EQ(AssetDatabase::get().load<Texture>("map.json", error).get(), target.get());
+  write("bad.json", R"({"width": -1})");
+  EXPECT_FALSE(AssetDatabase::get().load<RenderTarget>("bad.json", error));
+  EXPECT_NE(error.find("width"), std::string::npos) << error;
+}
+
+TEST_F(ContentDir, QualityPresetsFromContent) {
+  const auto saved = QualitySettings::presets();
+  const int savedLevel = QualitySettings::level();
+  auto before = QualitySettings::names();
+  write("q.json", R"([{"name": "Potato", "shadowResolution": 0}, {"name": "Fine", "msaa": 4, "lodBias": 2}])");
+  write("bad.json", R"([{"name": "X", "shadowResoluton": 512}])");
+  std::string error;
+  EXPECT_FALSE(QualitySettings::loadPresets("bad.json", error));
+  EXPECT_NE(error.find("shadowResoluton"), std::string::npos) << error;
+  EXPECT_EQ(QualitySettings::names(), before);
+  ASSERT_TRUE(QualitySettings::loadPresets("q.json", error)) << error;
+  EXPECT_EQ(QualitySettings::names(), (std::vector<std::string>{"Potato", "Fine"}));
+  EXPECT_EQ(QualitySettings::level(), 1) << "the level stays inside the shorter list";
+  EXPECT_EQ(QualitySettings::current().msaa, 4);
+  QualitySettings::setPresets(saved);
+  QualitySettings::setLevel(savedLevel);
 }
 
 TEST(Quality, LevelsAndBadIndex) {

@@ -96,6 +96,20 @@ TEST_F(EventRoutingTest, HigherSortOrderCanvasIsOnTop) {
   EXPECT_LT(ui.layers()[0].sortOrder, ui.layers()[1].sortOrder);
 }
 
+TEST_F(EventRoutingTest, HiddenCanvasDrawsNothingAndTakesNoInput) {
+  root->setActive(false);
+  tap(lowerOnly);
+  EXPECT_TRUE(ui.layers().empty());
+  EXPECT_EQ(lowerClicks, 0);
+  root->setActive(true);
+  tap(lowerOnly);
+  EXPECT_EQ(lowerClicks, 1);
+  engine.destroy(root);
+  engine.frame(0.016f);
+  ui.update();
+  EXPECT_TRUE(ui.layers().empty());
+}
+
 TEST_F(EventRoutingTest, ReleasingElsewhereIsNoClick) {
   frame({Pointer{0, lowerOnly, true}});
   EXPECT_EQ(lower->state(), SelectionState::Pressed);

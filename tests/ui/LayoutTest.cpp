@@ -60,6 +60,11 @@ TEST_F(LayoutTest, CanvasScalesFromReferenceResolution) {
   ui.update();
   expectCorners(r, {700, 550, 900, 650}, "scaled");
   EXPECT_EQ(cv->size(), Vec2(800, 600));
+  // Screen positions stay pixels on a scaled canvas; the anchored position is in canvas units.
+  r->setScreenPosition({100, 100});
+  expectCorners(r, {0, 50, 200, 150}, "placed in pixels");
+  EXPECT_NEAR(r->anchoredPosition().x, -350, 1e-3f);
+  EXPECT_NEAR(r->anchoredPosition().y, -250, 1e-3f);
 }
 
 TEST_F(LayoutTest, CanvasWithoutItsOwnRectangleStillLaysOut) {
@@ -164,6 +169,7 @@ TEST_F(LayoutTest, ScrollViewDragsContentWithinTheViewport) {
   scroll->setNormalizedPosition({0, 1});
   ui.update();
   EXPECT_NE(ui.raycast({150, 110}), &row->sceneObject());
+  EXPECT_EQ(ui.layers()[0].quads.size(), 1u);  // the row, scrolled out of the mask, is not drawn
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Text layout with the real DejaVu font, and how images turn into quads.
 #include "UiFixture.h"
 
+#include "platform/core/Content.h"
+
 namespace uitest {
 namespace {
 
@@ -140,6 +142,40 @@ TEST_F(TextImageTest, UnknownGlyphIsABoxAndTextDrawsFromTheAtlas) {
   EXPECT_EQ(ui.layers()[0].quads.size(), 1u);
 }
 
+TEST_F(TextImageTest, AtlasGrowingMidFrameLeavesNoStaleGlyphs) {
+  std::string error;
+  auto fresh = Font::loadFile(Font::locate("DejaVuSans.ttf"), error);
+  ASSERT_TRUE(fresh) << error;
+  SceneObject* c = canvas();
+  auto label = [&](const char* name, Vec2 pos, int size, const char* text) {
+    RectTransform* r = rect(c, name, {0, 0}, {0, 0}, {0, 0}, pos, {800, 300});
+    auto* t = r->sceneObject().addComponent<Text>();
+    t->setFont(fresh);
+    t->setFontSize(size);
+    t->setText(text);
+  };
+  label("first", {0, 300}, 20, "A");  // rasterised before the atlas grows
+  label("second", {0, 0}, 100, "BCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+  int height = fresh->atlas().height;
+  ui.update();
+  ASSERT_GT(fresh->atlas().height, height);
+  const render::Texture& atlas = fresh->atlas();
+  // The first quad is the "A": its texture rows are where the atlas holds that glyph now.
+  const auto& quads = ui.layers()[0].quads;
+  ASSERT_FALSE(quads.empty());
+  Glyph a = fresh->glyph('A', 20);
+  EXPECT_NEAR(quads[0].uv[2].y * atlas.height, a.y, 0.01f);
+  EXPECT_NEAR(quads[0].uv[0].y * atlas.height, a.y + a.h, 0.01f);
+  for (const auto& q : quads) {
+    int x0 = static_cast<int>(q.uv[0].x * atlas.width), x1 = static_cast<int>(q.uv[2].x * atlas.width);
+    int y0 = static_cast<int>(q.uv[2].y * atlas.height), y1 = static_cast<int>(q.uv[0].y * atlas.height);
+    long sum = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) sum += atlas.pixels[(static_cast<size_t>(y) * atlas.width + x) * 4 + 3];
+    EXPECT_GT(sum, 0);
+  }
+}
+
 TEST_F(TextImageTest, MissingFontOrSpriteDrawsNothingAndWarns) {
   log::Capture capture;
   SceneObject* c = canvas();
@@ -158,6 +194,25 @@ TEST_F(TextImageTest, MissingFontOrSpriteDrawsNothingAndWarns) {
   EXPECT_TRUE(capture.contains(log::Level::Warning, "Canvas/speedText"));
   EXPECT_TRUE(capture.contains(log::Level::Warning, "ui/missing.png"));
   EXPECT_EQ(capture.count(log::Level::Warning), 2);  // once each, not every frame
+}
+
+TEST_F(TextImageTest, ContentNamesFontsByFileAndSurvivesAMissingOne) {
+  log::Capture capture;
+  json doc = json::parse(R"({"objects": [
+    {"name": "Bold", "components": [{"type": "RectTransform"},
+      {"type": "Text", "fields": {"text": "Bold", "font": "DejaVuSans-Bold.ttf"}}]},
+    {"name": "Lost", "components": [{"type": "RectTransform"},
+      {"type": "Text", "fields": {"text": "Lost", "font": "fonts/NoSuchFont.ttf"}}]}]})");
+  LoadResult r = loadObjects(doc, "inline.json");
+  ASSERT_TRUE(r.ok()) << r.error;
+  ASSERT_EQ(r.roots.size(), 2u);
+  Text* bold = r.roots[0]->getComponent<Text>();
+  Text* lost = r.roots[1]->getComponent<Text>();
+  ASSERT_TRUE(bold->font() && bold->font()->valid());
+  EXPECT_TRUE(bold->font()->hasGlyph('B'));
+  ASSERT_TRUE(lost->font());
+  EXPECT_FALSE(lost->font()->valid());
+  EXPECT_TRUE(capture.contains(log::Level::Warning, "fonts/NoSuchFont.ttf"));
 }
 
 TEST_F(TextImageTest, FilledAndAspectImages) {

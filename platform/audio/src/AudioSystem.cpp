@@ -21,6 +21,8 @@ AudioSystem::AudioSystem(Output output) {
 }
 
 AudioSystem::~AudioSystem() {
+  // An engine that outlives its sound system must not call it again.
+  if (Engine* e = Engine::currentOrNull()) e->removeSystem(this);
   // Sources outliving the system keep working, silently, without a backend.
   for (AudioSource* s : sources_) {
     s->releaseVoices();
@@ -80,7 +82,6 @@ VoiceParams AudioSystem::paramsFor(const AudioSource& s, float volumeScale) cons
 }
 
 void AudioSystem::endFrame() {
-  if (AudioListener* l = listener()) backend_->setListener(l->transform().position(), l->transform().rotation());
   auto list = sources_;  // a source may leave the list while refreshed
   for (AudioSource* s : list) s->refresh();
   backend_->update(Time::unscaledDeltaTime());

@@ -97,7 +97,6 @@ class DeviceBackend final : public AudioBackend {
     return static_cast<double>(off) / it->second.clip->sampleRate;
   }
   int voiceCount() const override { return static_cast<int>(voices_.size()); }
-  void setListener(const Vec3&, const Quat&) override {}
   void update(double) override {}
 
  private:

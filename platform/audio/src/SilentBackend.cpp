@@ -56,7 +56,6 @@ class SilentBackend final : public AudioBackend {
     return it == voices_.end() ? 0.0 : it->second.time;
   }
   int voiceCount() const override { return static_cast<int>(voices_.size()); }
-  void setListener(const Vec3&, const Quat&) override {}
 
   void update(double dt) override {
     for (auto& [id, s] : voices_) {

@@ -13,6 +13,8 @@ namespace platform::fx {
 FxSystem::FxSystem() = default;
 
 FxSystem::~FxSystem() {
+  // An engine that outlives its effects system must not call it again.
+  if (Engine* e = Engine::currentOrNull()) e->removeSystem(this);
   for (auto* e : emitters_) e->system_ = nullptr;
   for (auto* a : animators_) a->system_ = nullptr;
 }
@@ -44,6 +46,10 @@ void FxSystem::add(Animator* a) {
 void FxSystem::remove(Animator* a) {
   std::erase(animators_, a);
   a->system_ = nullptr;
+}
+
+void FxSystem::beginFrame() {
+  if (drawParticles) render::FrameDrawLists::get().particles.clear();
 }
 
 void FxSystem::afterFrameUpdates() {

@@ -54,6 +54,8 @@ void ParticleEmitter::onCreate() {
 }
 
 void ParticleEmitter::onEnable() {
+  sim_.restartDistance();
+  if (created_) sim_.setEmitterFrame(transform().localToWorld());
   if (FxSystem* s = FxSystem::current()) s->add(this);
   else FxSystem::warnMissing();
 }
@@ -194,10 +196,21 @@ void ParticleEmitter::fillBatch(render::ParticleBatch& batch) const {
   batch.texture = texture_.get();
   batch.blend = blend_;
   batch.layer = layer_;
-  batch.particles.clear();
-  batch.particles.reserve(sim_.particles().size());
-  for (const Particle& p : sim_.particles())
-    batch.particles.push_back({sim_.worldPosition(p), p.size, p.rotation, p.colour});
+  fillParticleBatch(sim_, batch);
+}
+
+void fillParticleBatch(const ParticleSimulation& sim, render::ParticleBatch& batch) {
+  const std::vector<Particle>& ps = sim.particles();
+  batch.particles.resize(ps.size());
+  render::ParticleBatch::Particle* out = batch.particles.data();
+  if (sim.settings.space == SimulationSpace::World) {
+    for (std::size_t i = 0; i < ps.size(); ++i) out[i] = {ps[i].position, ps[i].size, ps[i].rotation, ps[i].colour};
+  } else {
+    const glm::mat3 turn(sim.frame());
+    const Vec3 origin(sim.frame()[3]);
+    for (std::size_t i = 0; i < ps.size(); ++i)
+      out[i] = {turn * ps[i].position + origin, ps[i].size, ps[i].rotation, ps[i].colour};
+  }
 }
 
 PLATFORM_REGISTER(ParticleEmitter);

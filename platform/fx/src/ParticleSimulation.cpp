@@ -50,8 +50,9 @@ void ParticleSimulation::step(float dt) {
   if (emitting_) {
     timeDebt_ += static_cast<double>(std::max(0.0f, settings.rateOverTime)) * dt;
     distanceDebt_ += static_cast<double>(std::max(0.0f, settings.rateOverDistance)) * glm::length(origin - lastOrigin_);
-    const int byTime = static_cast<int>(timeDebt_);
-    const int byDistance = static_cast<int>(distanceDebt_);
+    // A hair of slack so that 25/s × 0.02 s × 50 steps, short by rounding, still makes 25.
+    const int byTime = static_cast<int>(timeDebt_ + 1e-6);
+    const int byDistance = static_cast<int>(distanceDebt_ + 1e-6);
     timeDebt_ -= byTime;
     distanceDebt_ -= byDistance;
     spawn(byTime + byDistance, lastOrigin_, 1.0f);

@@ -152,6 +152,14 @@ bool GLBackend::Impl::compile(Program& p, const char* name, const char* vs, cons
   return true;
 }
 
+bool GLBackend::compileShader(bool vertex, const char* name, const char* body, std::string& error) {
+  Impl probe;
+  probe.gles = !epoxy_is_desktop_gl();
+  GLuint s = probe.shaderObject(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, name, body, error);
+  if (s) glDeleteShader(s);
+  return s != 0;
+}
+
 std::unique_ptr<GLBackend> GLBackend::create(Window* window, std::string& error) {
   auto impl = std::make_unique<Impl>();
   impl->window = window;

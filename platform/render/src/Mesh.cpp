@@ -49,6 +49,8 @@ void Mesh::clear() {
 }
 
 void Mesh::recalculateBounds() {
+  // Vertices were edited if bounds are asked for again: the backend uploads them anew.
+  markDirty();
   if (vertices.empty()) {
     bounds = {};
     return;

@@ -1,5 +1,12 @@
 #include "platform/render/Quality.h"
 
+#include <algorithm>
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Asset.h"
+#include "platform/core/Content.h"
 #include "platform/core/Log.h"
 
 namespace platform::render {
@@ -51,5 +58,38 @@ void QualitySettings::setLevel(int index, bool) {
 }
 
 const QualityPreset& QualitySettings::current() { return state().presets[state().level]; }
+
+bool QualitySettings::loadPresets(const std::string& path, std::string& error) {
+  nlohmann::json j;
+  if (!readJsonFile(AssetDatabase::get().resolve(path), j, error)) return false;
+  if (!j.is_array() || j.empty()) {
+    error = path + ": quality presets are a non-empty JSON array";
+    return false;
+  }
+  std::vector<QualityPreset> out;
+  for (size_t i = 0; i < j.size(); ++i) {
+    const auto& e = j[i];
+    auto fail = [&](const std::string& what) {
+      error = path + ": preset " + std::to_string(i) + ": " + what;
+      return false;
+    };
+    if (!e.is_object() || !e.contains("name") || !e["name"].is_string()) return fail("needs a \"name\"");
+    QualityPreset p;
+    p.name = e["name"].get<std::string>();
+    for (auto& [key, v] : e.items()) {
+      if (key == "name") continue;
+      if (!v.is_number()) return fail("\"" + key + "\" must be a number");
+      if (key == "shadowResolution") p.shadowResolution = std::clamp(v.get<int>(), 0, 8192);
+      else if (key == "shadowDistance") p.shadowDistance = std::max(v.get<float>(), 0.0f);
+      else if (key == "msaa") p.msaa = std::clamp(v.get<int>(), 1, 16);
+      else if (key == "lodBias") p.lodBias = std::max(v.get<float>(), 0.01f);
+      else if (key == "pixelLights") p.pixelLights = std::clamp(v.get<int>(), 0, 8);
+      else return fail("unknown key \"" + key + "\"");
+    }
+    out.push_back(p);
+  }
+  setPresets(std::move(out));
+  return true;
+}
 
 }  // namespace platform::render

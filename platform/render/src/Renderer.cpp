@@ -1,9 +1,11 @@
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
 #include <unordered_map>
 
+#include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Frustum.h"
 #include "platform/render/LODGroup.h"
@@ -39,6 +41,12 @@ FrameDrawLists& FrameDrawLists::get() {
 
 RenderSystem::RenderSystem(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {
   currentSystem() = this;
+  // The game's quality presets, when its content has its own.
+  const std::string presets = "settings/quality.json";
+  if (std::filesystem::exists(AssetDatabase::get().resolve(presets))) {
+    std::string error;
+    if (!QualitySettings::loadPresets(presets, error)) log::warning(error);
+  }
 }
 
 RenderSystem::~RenderSystem() {
@@ -192,7 +200,7 @@ void RenderSystem::buildPass(const Camera& cam, RenderPass& pass) {
     pass.sunDirection = math::normalized(sun->transform().forward());
     pass.sunColor = sun->color * sun->intensity;
     pass.shadowStrength = std::clamp(sun->shadowStrength, 0.0f, 1.0f);
-    if (wantShadows) fitShadows(cam, pass, *sun);
+    if (wantShadows) fitShadows(cam, pass);
   }
 
   // Point and spot lights whose reach touches the view, nearest first, up to the preset's count.
@@ -221,7 +229,7 @@ void RenderSystem::buildPass(const Camera& cam, RenderPass& pass) {
   if (!pass.target && !lists.debugLines.empty()) pass.lines = &lists.debugLines;
 }
 
-void RenderSystem::fitShadows(const Camera& cam, RenderPass& pass, const Light& sun) {
+void RenderSystem::fitShadows(const Camera& cam, RenderPass& pass) {
   const QualityPreset& q = QualitySettings::current();
   float farZ = std::min(cam.farClipPlane, cam.nearClipPlane + q.shadowDistance);
   Vec3 corners[8];
@@ -263,7 +271,6 @@ void RenderSystem::fitShadows(const Camera& cam, RenderPass& pass, const Light& 
   pass.shadowViewProjection = proj * lightView;
   for (Caster* cs : inColumn) pass.shadowCasters.push_back(cs->item);
   stats_.shadowDraws += static_cast<int>(pass.shadowCasters.size());
-  (void)sun;
 }
 
 // ---- null backend ------------------------------------------------------------------------------

@@ -31,6 +31,27 @@ void Canvas::fitScreen(Vec2 screen) {
   if (t.localScale() != scale) t.setLocalScale(scale);
 }
 
+namespace {
+std::vector<Ref<Canvas>>& registry() {
+  static std::vector<Ref<Canvas>> canvases;
+  return canvases;
+}
+}  // namespace
+
+void Canvas::onEnable() { registry().emplace_back(this); }
+
+void Canvas::onDisable() {
+  std::erase_if(registry(), [this](const Ref<Canvas>& r) { return !r || r.get() == this; });
+}
+
+std::vector<Canvas*> Canvas::live() {
+  auto& r = registry();
+  std::erase_if(r, [](const Ref<Canvas>& c) { return !c; });
+  std::vector<Canvas*> out;
+  for (auto& c : r) out.push_back(c.get());
+  return out;
+}
+
 void Canvas::onCreate() {
   if (UISystem* ui = UISystem::current()) fitScreen(ui->screenSize());
 }

@@ -23,6 +23,7 @@ namespace {
 constexpr int kAtlasWidth = 512;
 constexpr int kAtlasMaxHeight = 2048;
 constexpr std::uint32_t kBoxKey = 0x110000;  // above every code point
+int g_atlasEpoch = 0;
 std::uint64_t glyphKey(std::uint32_t cp, int size) { return (std::uint64_t(cp) << 16) | std::uint64_t(size & 0xffff); }
 
 // Content names fonts by file; a missing one becomes an empty font so the label, not the whole
@@ -128,7 +129,10 @@ float Font::kerning(std::uint32_t a, std::uint32_t b, int pixelSize) const {
   return stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(a), static_cast<int>(b)) * s;
 }
 
+int Font::atlasEpoch() { return g_atlasEpoch; }
+
 void Font::clearAtlas() {
+  ++g_atlasEpoch;
   glyphs_.clear();
   shelfX_ = shelfY_ = 1;
   shelfH_ = 0;
@@ -148,6 +152,7 @@ bool Font::reserve(int w, int h, int& x, int& y) {
     if (atlas_.height >= kAtlasMaxHeight) return false;
     size_t old = atlas_.pixels.size();
     atlas_.height *= 2;
+    ++g_atlasEpoch;
     atlas_.pixels.resize(static_cast<size_t>(atlas_.width) * atlas_.height * 4, 0);
     for (size_t i = old; i < atlas_.pixels.size(); i += 4) atlas_.pixels[i] = atlas_.pixels[i + 1] = atlas_.pixels[i + 2] = 255;
   }

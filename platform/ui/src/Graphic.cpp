@@ -26,6 +26,14 @@ void Graphic::addQuad(DrawContext& ctx, const Vec2 local[4], const Vec2 uv[4], V
     q.corners[i] = Vec2(m * Vec4(local[i], 0.0f, 1.0f));
     q.uv[i] = uv[i];
   }
+  if (ctx.clip.z > 0) {
+    // Entirely outside its mask (a scrolled-away list entry): not worth a draw.
+    Vec2 lo = q.corners[0], hi = q.corners[0];
+    for (auto& c : q.corners) lo = glm::min(lo, c), hi = glm::max(hi, c);
+    if (hi.x <= ctx.clip.x || hi.y <= ctx.clip.y || lo.x >= ctx.clip.x + ctx.clip.z || lo.y >= ctx.clip.y + ctx.clip.w ||
+        ctx.clip.w <= 0)
+      return;
+  }
   q.colour = colour;
   q.texture = texture;
   q.clip = ctx.clip;

@@ -15,8 +15,10 @@ void Image::setFillAmount(float f) { fillAmount_ = math::clamp01(f); }
 
 bool Image::spriteUsable() {
   if (!sprite_) return true;  // plain colour
+  // No pixels at a real size is an image that lives on the GPU only (a render target).
   bool ok = sprite_->width > 0 && sprite_->height > 0 &&
-            sprite_->pixels.size() >= static_cast<size_t>(sprite_->width) * sprite_->height * 4;
+            (sprite_->pixels.empty() ||
+             sprite_->pixels.size() >= static_cast<size_t>(sprite_->width) * sprite_->height * 4);
   if (!ok && !warned_) {
     warned_ = true;
     log::warning("Image '" + sceneObject().path() + "': sprite '" + sprite_->path +

@@ -157,6 +157,9 @@ void Text::populate(DrawContext& ctx) {
   float scale = std::fabs(lossy.x) > 0 ? std::fabs(lossy.x) : ctx.scaleFactor;
   const TextLayout& l = layout(scale);
   Rect r = rt->rect();
+  // Glyphs were rasterised for whole pixels: start the box on one, so they stay sharp.
+  Vec2 origin(transform().localToWorld() * Vec4(r.min, 0.0f, 1.0f));
+  r.min += (glm::round(origin) - origin) / scale;
   Vec4 colour = drawColour(ctx);
   render::Texture& atlas = font->atlas();
   for (const PlacedGlyph& pg : l.glyphs) {

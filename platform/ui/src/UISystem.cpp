@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/SceneObject.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Slider.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/InputPointers.h"
 #endif
 #if defined(PLATFORM_UI_HAS_RENDER) && __has_include("platform/render/Screen.h")
+#include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
 #define PLATFORM_UI_SCREEN 1
 #endif
@@ -81,11 +83,9 @@ UISystem* UISystem::current() {
 }
 
 std::vector<Canvas*> UISystem::sortedCanvases() const {
-  Engine* e = Engine::currentOrNull();
-  if (!e) return {};
   std::vector<Canvas*> out;
-  for (Canvas* c : e->findObjectsOfType<Canvas>())
-    if (c->enabled() && !c->sceneObject().destroyRequested()) out.push_back(c);
+  for (Canvas* c : Canvas::live())
+    if (c->sceneObject().activeInHierarchy() && !c->sceneObject().destroyRequested()) out.push_back(c);
   std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortOrder() < b->sortOrder(); });
   return out;
 }
@@ -147,6 +147,16 @@ void UISystem::layout() {
 }
 
 void UISystem::buildDrawLists() {
+  // New glyphs can grow a font's atlas mid-build and leave earlier text quads pointing at the
+  // wrong rows; building again then uses the final atlas.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    int epoch = Font::atlasEpoch();
+    buildDrawListsOnce();
+    if (Font::atlasEpoch() == epoch) break;
+  }
+}
+
+void UISystem::buildDrawListsOnce() {
   passes_.clear();
   layers_.clear();
   for (Canvas* c : sortedCanvases()) {
@@ -306,7 +316,10 @@ void UISystem::update() {
 
 void UISystem::afterFrameUpdates() {
   update();
-#ifdef PLATFORM_UI_HAS_RENDER
+#ifdef PLATFORM_UI_SCREEN
+  // Only a renderer empties the draw lists; without one they would grow every frame.
+  Engine* e = Engine::currentOrNull();
+  if (!e || !e->system<render::RenderSystem>()) return;
   auto& lists = render::FrameDrawLists::get();
   for (auto& l : layers_) lists.overlays.push_back(l);
 #endif

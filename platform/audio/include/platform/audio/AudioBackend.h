@@ -39,7 +39,6 @@ class AudioBackend {
   virtual double time(Voice v) const = 0;     // seconds into the clip
   virtual int voiceCount() const = 0;
 
-  virtual void setListener(const Vec3& position, const Quat& rotation) = 0;
   // Called once a frame with the real seconds gone by.
   virtual void update(double dt) = 0;
 };

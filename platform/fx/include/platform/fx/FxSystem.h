@@ -17,12 +17,14 @@ class FxSystem final : public System {
   static FxSystem* current();
   static void warnMissing();
 
-  // Off in headless runs that have no renderer to clear the draw lists.
+  // Hand particle batches to the renderer (tests that look at particles alone turn it off).
   bool drawParticles = true;
 
   const std::vector<ParticleEmitter*>& emitters() const { return emitters_; }
   const std::vector<Animator*>& animators() const { return animators_; }
 
+  // Last frame's batches go even when no renderer drew and cleared them (headless runs).
+  void beginFrame() override;
   void afterFrameUpdates() override;
 
  private:

@@ -8,6 +8,7 @@
 #include "platform/core/FloatCurve.h"
 #include "platform/core/Registry.h"
 #include "platform/fx/ParticleSimulation.h"
+#include "platform/core/SceneObject.h"  // the renderer's Texture.h needs it complete
 #include "platform/render/DrawLists.h"
 #include "platform/render/Texture.h"
 
@@ -19,6 +20,9 @@ struct ColourKey {
   float time = 0;  // fraction of the particle's life, 0 … 1
   Vec4 colour{1.0f};
 };
+
+// Writes a simulation's live particles into a batch, in world space.
+void fillParticleBatch(const ParticleSimulation& sim, render::ParticleBatch& batch);
 
 class ParticleEmitter final : public Component {
  public:

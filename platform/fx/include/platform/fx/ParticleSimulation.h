@@ -98,6 +98,8 @@ class ParticleSimulation {
   void setEmitting(bool on) { emitting_ = on; }
   // Where the emitter is: its local-to-world frame. The first call sets the distance origin.
   void setEmitterFrame(const Mat4& localToWorld);
+  // The next frame starts the distance count afresh (an emitter switched on somewhere else).
+  void restartDistance() { haveFrame_ = false; }
   // Ages and moves the particles, removes the dead, then spawns this step's new ones.
   void step(float dt);
   // Spawns `count` particles at once (up to the maximum), emitting or not.
@@ -107,6 +109,7 @@ class ParticleSimulation {
   const std::vector<Particle>& particles() const { return particles_; }
   std::vector<Particle>& particles() { return particles_; }
   int count() const { return static_cast<int>(particles_.size()); }
+  const Mat4& frame() const { return frame_; }
   // A particle's position in world space.
   Vec3 worldPosition(const Particle& p) const;
 

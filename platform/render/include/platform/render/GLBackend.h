@@ -16,6 +16,9 @@ class GLBackend final : public Backend {
   // Compiles the shaders in the window's current context. On a shader that fails to compile
   // the compiler's log goes to the error log and this returns null with `error` set.
   static std::unique_ptr<GLBackend> create(Window* window, std::string& error);
+  // Compiles one shader body (without its version line) in the current context, as create()
+  // does for each of its shaders: false, with the compiler's log in the error log, on failure.
+  static bool compileShader(bool vertex, const char* name, const char* body, std::string& error);
   ~GLBackend() override;
 
   std::string name() const override;

@@ -53,6 +53,7 @@ class Mesh : public Asset {
   void setTriangles(std::vector<std::uint32_t> indices, int subMesh);
   const std::vector<std::uint32_t>& triangles(int subMesh) const;
   void clear();
+  // Call after editing vertices: culling uses the bounds (it also marks the mesh dirty).
   void recalculateBounds();
   void recalculateNormals();
   // Tangents from uv0 (needed only by normal-mapped materials).

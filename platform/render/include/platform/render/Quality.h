@@ -26,6 +26,13 @@ class QualitySettings {
   // MSAA buffers) are applied on the next frame either way; the flag is kept for callers.
   static void setLevel(int index, bool applyExpensiveChanges = true);
   static const QualityPreset& current();
+
+  // Reads presets from a content file, a JSON array of
+  //   {"name": "Low", "shadowResolution": 512, "shadowDistance": 40, "msaa": 1, "lodBias": 0.6,
+  //    "pixelLights": 1}
+  // (every key but "name" optional). False, with the file and the fault in `error`, leaves the
+  // presets as they were. The render system reads "settings/quality.json" when there is one.
+  static bool loadPresets(const std::string& path, std::string& error);
 };
 
 }  // namespace platform::render

@@ -40,7 +40,8 @@ class RenderSystem final : public System {
   const RenderStats& stats() const { return stats_; }
 
  private:
-  void fitShadows(const Camera& camera, RenderPass& pass, const Light& sun);
+  // Fits the sun's shadow map around the camera's view out to the preset's shadow distance.
+  void fitShadows(const Camera& camera, RenderPass& pass);
   std::unique_ptr<Backend> backend_;
   RenderStats stats_;
   bool drewFrame_ = false;

@@ -1,5 +1,7 @@
 #pragma once
 // A screen overlay: everything below it is laid out in reference units and scaled to the screen.
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Registry.h"
@@ -33,6 +35,12 @@ class Canvas final : public Component {
   void fitScreen(Vec2 screen);
 
   void onCreate() override;
+  void onEnable() override;
+  void onDisable() override;
+
+  // The canvases that are enabled and active, in the order they came alive; the UI system reads
+  // them here rather than searching the whole scene every frame.
+  static std::vector<Canvas*> live();
 
  private:
   Vec2 referenceResolution_{800.0f, 600.0f};

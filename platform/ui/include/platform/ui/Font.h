@@ -54,6 +54,9 @@ class Font final : public Asset {
   // Grows whenever the atlas is cleared, which invalidates glyph positions handed out before.
   int atlasGeneration() const { return generation_; }
   int cachedGlyphCount() const { return static_cast<int>(glyphs_.size()); }
+  // Grows whenever any font's atlas grows or is cleared: texture coordinates handed out before
+  // that are stale, so whoever drew with them draws again.
+  static int atlasEpoch();
 
  private:
   struct Impl;

@@ -66,6 +66,7 @@ class UISystem final : public System {
   std::vector<Canvas*> sortedCanvases() const;
   void walk(SceneObject& o, CanvasPass& pass, DrawContext* draw, GroupState group, Vec4 clip, bool root);
   void buildDrawLists();
+  void buildDrawListsOnce();
   void handle(Track& t, const Pointer* p);
 
   Vec2 screen_{1280.0f, 720.0f};

@@ -22,14 +22,13 @@ class ValueLabel final : public Component {
   Ref<Text> target;                // empty: the Text on this object
   std::string format = "{0}";      // {0} becomes the value
   int decimals = 0;
-  float value = 0.0f;
+  float value = 0.0f;              // what Add counts from; the label keeps its own text until set
   std::string onText = "On";
   std::string offText = "Off";
 
   void setValue(float v);
   void add(float delta) { setValue(value + delta); }
   void setState(bool on);
-  void onCreate() override { setValue(value); }
 
  private:
   void show(const std::string& v);
