@@ -1,8 +1,5 @@
 #include "cameras/CamController.h"
 
-// The locomotive exists only in builds with rigid bodies, and so does its camera controller.
-#if TRAIN_HAS_PHYSICS
-
 #include <string>
 
 using namespace platform;
@@ -100,8 +97,12 @@ void CamController::ActiveRotate(bool active) {
 }
 
 void CamController::describe(TypeBuilder<CamController>& b) {
-  b.field("train", &CamController::train)
-      .field("currentCam", &CamController::currentCam)
+#if TRAIN_HAS_PHYSICS
+  // Reading a locomotive reference needs the locomotive's type, built only with rigid bodies;
+  // without them no locomotive exists for the field to name.
+  b.field("train", &CamController::train);
+#endif
+  b.field("currentCam", &CamController::currentCam)
       .field("cams", &CamController::cams)
       .field("freeLook", &CamController::freeLook)
       .field("vcs", &CamController::vcs)
@@ -114,5 +115,3 @@ void CamController::describe(TypeBuilder<CamController>& b) {
       .op("SetCam", &CamController::SetCam)
       .op("ActiveRotate", &CamController::ActiveRotate);
 }
-
-#endif  // TRAIN_HAS_PHYSICS
