@@ -9,6 +9,7 @@
 
 #include "platform/core/Asset.h"
 #include "platform/core/Math.h"
+#include "platform/core/SceneObject.h"
 
 #if __has_include("platform/render/Mesh.h")
 #include "platform/render/Material.h"
