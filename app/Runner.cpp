@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "platform/core/Core.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/ScriptedInputBackend.h"
 
 namespace {
 
@@ -25,6 +27,18 @@ int runGame(const Options& options) {
   platform::EngineConfig config;
   config.contentDir = findContentDir();
   platform::Engine engine(config);
+
+  std::unique_ptr<platform::input::InputBackend> inputBackend;
+  if (!options.script.empty()) {
+    std::string error;
+    inputBackend = platform::input::ScriptedInputBackend::load(options.script, error);
+    if (!inputBackend) {
+      std::fprintf(stderr, "train-game: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  platform::input::InputSystem input(inputBackend.get());
+  engine.addSystem(&input);
 
   if (!options.headless) {
     std::fprintf(stderr, "train-game: this build has no window support yet; run with --headless\n");
