@@ -86,6 +86,9 @@ void SplineMeshRenderer::onEnable() { FetchReferences(); }
 
 void SplineMeshRenderer::FetchReferences() {
   if (!_spline) _spline.reset(getComponent<Spline>());
+#if VARNOCK_SPLINES_RENDERER
+  if (!_LODGroup) _LODGroup.reset(getComponent<render::LODGroup>());
+#endif
   if (!_auxTransform1) {
     SceneObject* a = findDirectChild(sceneObject(), "Aux1");
     _auxTransform1.reset(a ? a : newChild(sceneObject(), "Aux1"));
@@ -179,6 +182,10 @@ void SplineMeshRenderer::ExtrudeMesh() {
 
   for (auto& m : _generatedMeshes)
     if (m) m->SetMaterials(profile.materials, profile.shadowMode);
+#if VARNOCK_SPLINES_RENDERER
+  // The group's bounds were fitted before generation; fit them to the new meshes as well.
+  if (_LODGroup) _LODGroup->recalculateBounds();
+#endif
   for (auto& m : _generatedMinimapMeshes)
     if (m) {
       m->SetMaterials(profile.minimapMats);
@@ -234,6 +241,21 @@ void SplineMeshRenderer::ConfigureLODGroup() {
   _lodTransitionHeights.clear();
   for (int i = 0; i < n; ++i)
     _lodTransitionHeights.push_back(i < n - 1 ? 1.0f / (static_cast<float>(i) + 1.5f) : _meshGenerationProfile->cullingRatio);
+#if VARNOCK_SPLINES_RENDERER
+  if (!_LODGroup) {
+    auto* g = getComponent<render::LODGroup>();
+    _LODGroup.reset(g ? g : sceneObject().addComponent<render::LODGroup>());
+  }
+  std::vector<render::LOD> levels;
+  for (int i = 0; i < n; ++i) {
+    render::LOD lod;
+    lod.screenRelativeTransitionHeight = _lodTransitionHeights[i];
+    if (_generatedMeshes[i]) lod.renderers.emplace_back(_generatedMeshes[i]->meshRenderer());
+    levels.push_back(std::move(lod));
+  }
+  _LODGroup->setLODs(std::move(levels));
+  _LODGroup->recalculateBounds();
+#endif
 }
 
 template <class T>

@@ -12,13 +12,18 @@
 #include "platform/core/SceneObject.h"
 
 #if __has_include("platform/render/Mesh.h")
+#define VARNOCK_SPLINES_RENDERER 1
+#include "platform/render/LODGroup.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
 namespace Varnock::Splines {
 using SplineMesh = platform::render::Mesh;
 using SplineMaterial = platform::render::Material;
+using ShadowCastingMode = platform::render::ShadowCastingMode;
 }  // namespace Varnock::Splines
 #else
+#define VARNOCK_SPLINES_RENDERER 0
 namespace Varnock::Splines {
 
 struct SplineMeshBounds {
@@ -73,12 +78,13 @@ class SplineMaterial : public platform::Asset {
   std::string name;
 };
 
+// How a visible output casts shadows.
+enum class ShadowCastingMode { Off = 0, On = 1, TwoSided = 2, ShadowsOnly = 3 };
+
 }  // namespace Varnock::Splines
 #endif
 
 namespace Varnock::Splines {
 // Stand-in until the physics layer names its material type.
 class SplinePhysicMaterial : public platform::Asset {};
-// How a visible output casts shadows.
-enum class ShadowCastingMode { Off = 0, On = 1, TwoSided = 2, ShadowsOnly = 3 };
 }  // namespace Varnock::Splines

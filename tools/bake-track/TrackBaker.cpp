@@ -52,6 +52,22 @@ void recordIds(const SceneObject& o, const std::string& key, IdMap& ids, bool re
   }
 }
 
+// Drops fields that name this scene's own baked meshes: the bake makes them anew, and a missing
+// or damaged one must not stop the bake that would repair it.
+void dropBakedMeshes(json& j, const std::string& folder) {
+  if (j.is_object()) {
+    if (auto f = j.find("fields"); f != j.end() && f->is_object()) {
+      for (auto it = f->begin(); it != f->end();) {
+        if (it->is_string() && it->get<std::string>().rfind(folder, 0) == 0) it = f->erase(it);
+        else ++it;
+      }
+    }
+    for (auto& [key, value] : j.items()) dropBakedMeshes(value, folder);
+  } else if (j.is_array()) {
+    for (auto& value : j) dropBakedMeshes(value, folder);
+  }
+}
+
 void collectIds(const SceneObject& o, std::set<int>& used) {
   if (o.contentId > 0) used.insert(o.contentId);
   for (auto& c : o.components())
@@ -71,7 +87,9 @@ bool bakeScene(const std::string& contentDir, const std::string& scenePath, Bake
   config.playing = false;
   Engine engine(config);
   AssetDatabase::get().clearCache();  // bakes of other scenes or earlier runs must not leak in
-  if (!engine.loadSceneFile(scenePath, error)) {
+  json document;
+  if (!readJsonFile(AssetDatabase::get().resolve(scenePath), document, error) ||
+      (dropBakedMeshes(document, out.meshFolder + "/"), !engine.loadSceneDocument(document, scenePath, error))) {
     error = scenePath + ": " + error;
     return false;
   }
