@@ -105,7 +105,9 @@ void SMR_GeneratedMiniMap::describe(TypeBuilder<SMR_GeneratedMiniMap>& b) {
 #endif
 
 void SMR_GeneratedCollider::describe(TypeBuilder<SMR_GeneratedCollider>& b) {
-  b.field("_mesh", &SMR_GeneratedCollider::_mesh).field("_physicMaterial", &SMR_GeneratedCollider::_physicMaterial);
+  b.field("_mesh", &SMR_GeneratedCollider::_mesh)
+      .field("_physicMaterial", &SMR_GeneratedCollider::_physicMaterial)
+      .field("centreLine", &SMR_GeneratedCollider::centreLine);
 }
 
 void UniqueMesh::describe(TypeBuilder<UniqueMesh>& b) { b.field("_mesh", &UniqueMesh::_mesh); }

@@ -8,6 +8,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
+#include "world/RailCentreLine.h"
 #include "world/SplineMeshTypes.h"
 
 namespace Varnock::Splines {
@@ -85,6 +86,7 @@ class SMR_GeneratedCollider : public SMR_GeneratedOutput {
   const std::shared_ptr<SplinePhysicMaterial>& PhysicMaterial() const { return _physicMaterial; }
   // Track colliders follow the surface, so they are never convex.
   bool convex = false;
+  RailCentreLine centreLine;
   static void describe(platform::TypeBuilder<SMR_GeneratedCollider>& b);
 
  private:

@@ -163,6 +163,7 @@ void SplineMeshRenderer::ExtrudeMesh() {
   bool ignored = false;
   int ignoredIndex = 0;
   ProceduralMeshGeneration(profile.meshColliders, _generatedColliders, ignored, ignoredIndex);
+  WriteCentreLines();
   ProceduralMeshGeneration(profile.miniMapMeshes, _generatedMinimapMeshes, ignored, ignoredIndex);
 
   if (renderIndicators) {
@@ -496,6 +497,35 @@ void SplineMeshRenderer::WriteOutputMesh(SplineMesh& mesh) {
                std::to_string(_baseMesh_SubMeshCount) + " (Base Mesh Vertices: " +
                std::to_string(_baseMesh_VertexCount) + " Segments Count: " + std::to_string(segments) +
                " Length: " + thousands(_splineLength) + "m)");
+}
+
+void SplineMeshRenderer::WriteCentreLines() {
+  if (_generatedColliders.empty() || !_spline) return;
+  // Sampled without touching the spline's cache, which holds the last generation's frames.
+  const std::vector<OrientedPoint> pts = _spline->CalculateOrientedPoints(RailCentreLine::kSpacing, false, 10.0f);
+  if (pts.size() < 2) return;
+  const bool open = !_spline->Loop();
+  for (auto& c : _generatedColliders) {
+    if (!c) continue;
+    RailCentreLine& line = c->centreLine;
+    line.clear();
+    const Transform& frame = c->transform();
+    auto add = [&](const Vec3& worldPoint, const Vec3& worldForward, const Vec3& worldUp) {
+      line.position.push_back(frame.inverseTransformPoint(worldPoint + _meshOffset));
+      line.tangent.push_back(math::normalized(frame.inverseTransformDirection(worldForward)));
+      line.up.push_back(math::normalized(frame.inverseTransformDirection(worldUp)));
+    };
+    const int overrun = static_cast<int>(RailCentreLine::kOverrun / RailCentreLine::kSpacing);
+    if (open)
+      for (int k = overrun; k >= 1; --k)
+        add(pts.front().Position() - pts.front().Forward() * (RailCentreLine::kSpacing * static_cast<float>(k)),
+            pts.front().Forward(), pts.front().Up());
+    for (const OrientedPoint& p : pts) add(p.Position(), p.Forward(), p.Up());
+    if (open)
+      for (int k = 1; k <= overrun; ++k)
+        add(pts.back().Position() + pts.back().Forward() * (RailCentreLine::kSpacing * static_cast<float>(k)),
+            pts.back().Forward(), pts.back().Up());
+  }
 }
 
 // ---- caps ----------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "TrackBaker.h"
 #include "platform/core/Engine.h"
+#include "platform/render/Camera.h"
 #include "platform/render/LODGroup.h"
 #include "platform/render/MeshRenderer.h"
 #include "world/SplineMeshRenderer.h"
@@ -131,9 +132,27 @@ TEST_F(TrackBake, BakedSceneLoadsItsMeshesAndGeneratesNothing) {
   EXPECT_NEAR(group->lods[0].screenRelativeTransitionHeight, 0.6667f, 1e-4f);
   EXPECT_NEAR(group->lods[2].screenRelativeTransitionHeight, 0.05f, 1e-6f);
   EXPECT_EQ(group->lods[1].renderers[0].get(), engine.find("TrackLoop/Mesh_LOD1")->getComponent<render::MeshRenderer>());
+  // Levels switch with distance from the camera: the group spans the whole loop (about 260 m).
+  auto* camera = engine.createObject("Camera")->addComponent<render::Camera>();
+  const Vec3 centre = group->transform().transformPoint(group->localReferencePoint);
+  int previous = -2;
+  for (float d : {50.0f, 400.0f, 900.0f, 6000.0f}) {
+    camera->transform().setPosition(centre + Vec3(0, d, 0));
+    const int level = group->selectLevel(*camera, 1.0f);
+    EXPECT_GT(level == -1 ? 99 : level, previous) << d;
+    previous = level == -1 ? 99 : level;
+  }
+  camera->transform().setPosition(centre + Vec3(0, 50, 0));
+  EXPECT_EQ(group->selectLevel(*camera, 1.0f), 0);
+  camera->transform().setPosition(centre + Vec3(0, 6000, 0));
+  EXPECT_EQ(group->selectLevel(*camera, 1.0f), -1);
+
   auto* collider = engine.find("TrackLoop/Collider_1")->getComponent<Varnock::Splines::SMR_GeneratedCollider>();
   ASSERT_TRUE(collider && collider->HeldMesh());
   EXPECT_GT(collider->HeldMesh()->vertices.size(), 1000u);
+  // The loop's centre line closes on itself: no overrun past its ends.
+  ASSERT_GT(collider->centreLine.size(), 1000u);
+  EXPECT_LT(glm::length(collider->centreLine.position.front() - collider->centreLine.position.back()), 0.6f);
 }
 
 }  // namespace
