@@ -20,7 +20,9 @@ function(train_link target)
       get_target_property(_type ${lib} TYPE)
       target_link_libraries(${target} PRIVATE ${lib})
       if(_type STREQUAL "STATIC_LIBRARY")
-        target_link_options(${target} PRIVATE "LINKER:--whole-archive" "$<TARGET_FILE:${lib}>" "LINKER:--no-whole-archive")
+        # One SHELL: group per library: CMake drops repeated link options, which would leave
+        # every library after the first without its --whole-archive.
+        target_link_options(${target} PRIVATE "SHELL:-Wl,--whole-archive $<TARGET_FILE:${lib}> -Wl,--no-whole-archive")
       endif()
     endif()
   endforeach()

@@ -13,6 +13,9 @@ namespace platform {
 TemplateAsset::TemplateAsset() = default;
 TemplateAsset::~TemplateAsset() = default;
 
+Template::Template(SceneObject* live) : live_(live) {}
+SceneObject* Template::liveObject() const { return live_.get(); }
+
 SceneObject* Template::get() const {
   if (asset_) return asset_->root.get();
   return live_.get();

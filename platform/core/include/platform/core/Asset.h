@@ -32,12 +32,12 @@ class Template {
  public:
   Template() = default;
   Template(std::shared_ptr<TemplateAsset> a) : asset_(std::move(a)) {}
-  Template(SceneObject* live) : live_(live) {}
+  Template(SceneObject* live);
   // The object tree to copy, or null when the field is empty or its object is gone.
   SceneObject* get() const;
   explicit operator bool() const { return get() != nullptr; }
   const std::shared_ptr<TemplateAsset>& asset() const { return asset_; }
-  SceneObject* liveObject() const { return live_.get(); }
+  SceneObject* liveObject() const;
 
  private:
   std::shared_ptr<TemplateAsset> asset_;

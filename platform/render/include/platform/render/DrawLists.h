@@ -31,7 +31,7 @@ struct ParticleBatch {
   int layer = 0;
   struct Particle {
     Vec3 position;  // world space
-    float size;
+    float size;      // width and height of the quad in world units
     float rotation;  // degrees about the view axis
     Vec4 colour;
   };

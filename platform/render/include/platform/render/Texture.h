@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/SceneObject.h"  // before Asset.h, whose inline Template code needs it
 #include "platform/core/Asset.h"
 
 namespace platform::render {
@@ -12,6 +13,7 @@ class Texture : public Asset {
  public:
   Texture() = default;
   Texture(int w, int h);
+  ~Texture() override;
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> pixels;  // RGBA8, row 0 at the top
@@ -23,6 +25,8 @@ class Texture : public Asset {
   // Backend's handle (0 until uploaded); owned by the backend.
   unsigned backendId = 0;
   std::uint64_t uploadedRevision = 0;
+  // Set by a backend to hear of textures going away, so it can free their handles.
+  static inline void (*onRelease)(const Texture&) = nullptr;
 };
 
 }  // namespace platform::render

@@ -1,0 +1,105 @@
+#pragma once
+// What the render system hands a backend: one pass per camera, already culled, sorted and lit,
+// then the screen overlays. Backends only draw; they make no scene decisions.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/render/Camera.h"
+#include "platform/render/DrawLists.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/RenderTarget.h"
+
+namespace platform::render {
+
+struct DrawItem {
+  const Mesh* mesh = nullptr;
+  int subMesh = 0;
+  const Material* material = nullptr;
+  Mat4 model{1.0f};
+  bool receiveShadows = true;
+  bool twoSidedShadow = false;  // shadow pass draws both faces
+  float viewDepth = 0.0f;       // distance along the camera's forward axis (sorting)
+};
+
+struct PassLight {
+  LightType type = LightType::Point;
+  Vec3 color{1.0f};   // colour × intensity
+  Vec3 position{0.0f};
+  Vec3 direction{0, 0, 1};  // spot: where the cone points
+  float range = 10.0f;
+  float cosOuter = 0.0f, cosInner = 0.0f;  // spot cone
+};
+
+struct RenderPass {
+  RenderTarget* target = nullptr;  // null: the screen
+  int targetWidth = 0, targetHeight = 0;
+  Vec4 viewport{0.0f};             // pixels: x, y, width, height, origin lower left
+  CameraClearFlags clear = CameraClearFlags::Skybox;
+  Vec4 clearColor{0, 0, 0, 1};
+  Mat4 view{1.0f}, projection{1.0f};
+  Vec3 cameraPosition{0.0f};
+
+  Vec3 ambient{0.3f};
+  Vec3 skyColor{0.4f, 0.6f, 0.9f}, horizonColor{0.8f};
+  bool fog = false;
+  Vec3 fogColor{0.8f};
+  float fogStart = 0.0f, fogEnd = 300.0f;
+
+  bool sun = false;
+  Vec3 sunDirection{0, -1, 0};  // direction the light travels
+  Vec3 sunColor{1.0f};
+  bool shadows = false;
+  Mat4 shadowViewProjection{1.0f};
+  int shadowResolution = 1024;
+  float shadowStrength = 1.0f;
+  std::vector<DrawItem> shadowCasters;
+
+  std::vector<PassLight> lights;   // point and spot
+  std::vector<DrawItem> opaque;    // near to far
+  std::vector<DrawItem> transparent;  // far to near
+  std::vector<const ParticleBatch*> particles;
+  const std::vector<FrameDrawLists::Line>* lines = nullptr;
+  int msaa = 1;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual std::string name() const = 0;
+  // The screen's drawable size this frame.
+  virtual void beginFrame(int width, int height) = 0;
+  virtual void drawPass(const RenderPass& pass) = 0;
+  // Layers arrive sorted by their sort order; quads are in screen pixels.
+  virtual void drawOverlays(const std::vector<const OverlayLayer*>& layers, int width, int height) = 0;
+  // The frame is complete (capture reads it from now on).
+  virtual void endFrame() = 0;
+  // Shows the frame (swaps the window's buffers); nothing for off-screen backends.
+  virtual void present() {}
+  // RGBA copy of the last frame (target null) or of a render target.
+  virtual std::shared_ptr<Texture> capture(const RenderTarget* target) = 0;
+};
+
+// Answers like a real backend but draws nothing: capture gives an image cleared to the colour
+// the first screen pass would clear to.
+class NullBackend final : public Backend {
+ public:
+  std::string name() const override { return "null"; }
+  void beginFrame(int width, int height) override;
+  void drawPass(const RenderPass& pass) override;
+  void drawOverlays(const std::vector<const OverlayLayer*>&, int, int) override {}
+  void endFrame() override;
+  std::shared_ptr<Texture> capture(const RenderTarget* target) override;
+  long drawsIssued() const { return draws_; }
+
+ private:
+  int width_ = 0, height_ = 0;
+  Vec4 clear_{0, 0, 0, 1}, shownClear_{0, 0, 0, 1};
+  bool clearSet_ = false;
+  long draws_ = 0;
+};
+
+}  // namespace platform::render

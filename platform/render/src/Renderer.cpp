@@ -1,0 +1,304 @@
+#include "platform/render/Renderer.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <glm/gtc/matrix_transform.hpp>
+#include <unordered_map>
+
+#include "platform/core/Log.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Frustum.h"
+#include "platform/render/LODGroup.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Quality.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/Screen.h"
+
+namespace platform::render {
+
+void resetFallbackRenderSettings();
+
+namespace {
+RenderSystem*& currentSystem() {
+  static RenderSystem* s = nullptr;
+  return s;
+}
+
+struct Caster {
+  DrawItem item;
+  Bounds bounds;
+};
+// Reused between frames so that a steady scene allocates nothing.
+std::vector<Caster> g_casters;
+std::unordered_map<const MeshRenderer*, bool> g_lodShown;
+}  // namespace
+
+FrameDrawLists& FrameDrawLists::get() {
+  static FrameDrawLists lists;
+  return lists;
+}
+
+RenderSystem::RenderSystem(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {
+  currentSystem() = this;
+  // The game's quality presets, when its content has its own.
+  const std::string presets = "settings/quality.json";
+  if (std::filesystem::exists(AssetDatabase::get().resolve(presets))) {
+    std::string error;
+    if (!QualitySettings::loadPresets(presets, error)) log::warning(error);
+  }
+}
+
+RenderSystem::~RenderSystem() {
+  if (currentSystem() == this) currentSystem() = nullptr;
+}
+
+RenderSystem* RenderSystem::current() { return currentSystem(); }
+
+void RenderSystem::sceneUnloading() { resetFallbackRenderSettings(); }
+
+void RenderSystem::render() {
+  stats_ = {};
+  backend_->beginFrame(Screen::width(), Screen::height());
+  std::vector<Camera*> cams;
+  for (Camera* c : Camera::allCameras())
+    if (c->isActiveAndEnabled()) cams.push_back(c);
+  // Cameras drawing into render targets go first, so the screen's cameras and overlays show
+  // this frame's images; within each group, lower depth draws first.
+  std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) {
+    bool ta = a->targetTexture != nullptr, tb = b->targetTexture != nullptr;
+    if (ta != tb) return ta;
+    return a->depth < b->depth;
+  });
+  for (Camera* c : cams) {
+    if (c->pixelWidth() <= 0 || c->pixelHeight() <= 0) continue;
+    buildPass(*c, scratch_);
+    backend_->drawPass(scratch_);
+    ++stats_.passes;
+  }
+  auto& lists = FrameDrawLists::get();
+  std::vector<const OverlayLayer*> layers;
+  for (auto& l : lists.overlays) layers.push_back(&l);
+  std::stable_sort(layers.begin(), layers.end(),
+                   [](const OverlayLayer* a, const OverlayLayer* b) { return a->sortOrder < b->sortOrder; });
+  if (!layers.empty()) backend_->drawOverlays(layers, Screen::width(), Screen::height());
+  backend_->endFrame();
+  lists.clear();
+  drewFrame_ = true;
+}
+
+void RenderSystem::endFrame() {
+  if (drewFrame_) backend_->present();
+  drewFrame_ = false;
+}
+
+std::shared_ptr<Texture> RenderSystem::capture(const RenderTarget* target) { return backend_->capture(target); }
+
+void RenderSystem::buildPass(const Camera& cam, RenderPass& pass) {
+  const QualityPreset& q = QualitySettings::current();
+  const RenderSettings& rs = RenderSettings::current();
+  pass.target = cam.targetTexture.get();
+  pass.targetWidth = cam.targetWidth();
+  pass.targetHeight = cam.targetHeight();
+  pass.viewport = cam.pixelRect();
+  pass.clear = cam.clearFlags;
+  pass.clearColor = cam.backgroundColor;
+  pass.view = cam.worldToCameraMatrix();
+  pass.projection = cam.projectionMatrix();
+  pass.cameraPosition = cam.transform().position();
+  pass.ambient = rs.ambientLight;
+  pass.skyColor = rs.skyColor;
+  pass.horizonColor = rs.horizonColor;
+  pass.fog = rs.fog;
+  pass.fogColor = rs.fogColor;
+  pass.fogStart = rs.fogStartDistance;
+  pass.fogEnd = std::max(rs.fogEndDistance, rs.fogStartDistance + 1e-3f);
+  pass.msaa = q.msaa;
+  pass.opaque.clear();
+  pass.transparent.clear();
+  pass.shadowCasters.clear();
+  pass.lights.clear();
+  pass.particles.clear();
+  pass.lines = nullptr;
+  pass.sun = false;
+  pass.shadows = false;
+
+  // Levels of detail: every renderer of a group is hidden except those of the chosen level.
+  g_lodShown.clear();
+  for (LODGroup* g : LODGroup::all()) {
+    int level = g->selectLevel(cam, q.lodBias);
+    for (int i = 0; i < g->lodCount(); ++i)
+      for (auto& r : g->lods[i].renderers)
+        if (MeshRenderer* mr = r.get()) {
+          bool& shown = g_lodShown[mr];
+          shown = shown || i == level;
+        }
+  }
+
+  // The sun: the first enabled directional light, preferring one that casts shadows.
+  const Light* sun = nullptr;
+  for (Light* l : Light::all()) {
+    if (l->type != LightType::Directional || !l->isActiveAndEnabled()) continue;
+    if (!sun || (sun->shadows == LightShadows::None && l->shadows != LightShadows::None)) sun = l;
+  }
+  bool wantShadows = sun && sun->shadows != LightShadows::None && q.shadowResolution > 0 && q.shadowDistance > 0;
+
+  const Frustum frustum = Frustum::fromMatrix(pass.projection * pass.view);
+  const Vec3 fwd = cam.transform().forward();
+  g_casters.clear();
+  for (MeshRenderer* r : MeshRenderer::all()) {
+    int layer = r->sceneObject().layer();
+    if (!cam.drawsLayer(layer)) {
+      ++stats_.culled;
+      continue;
+    }
+    if (auto it = g_lodShown.find(r); it != g_lodShown.end() && !it->second) {
+      ++stats_.culled;
+      continue;
+    }
+    Mesh* mesh = r->mesh();
+    if (!mesh || mesh->vertices.empty()) continue;
+    DrawItem item;
+    item.mesh = mesh;
+    item.model = r->transform().localToWorld();
+    item.receiveShadows = r->receiveShadows;
+    item.twoSidedShadow = r->shadowCastingMode == ShadowCastingMode::TwoSided;
+    Bounds wb = mesh->bounds.transformed(item.model);
+    item.viewDepth = glm::dot(wb.center - pass.cameraPosition, fwd);
+    const int subs = mesh->subMeshCount();
+    auto materialOf = [&](int s) -> const Material* {
+      if (r->materials.empty()) return Material::defaultMaterial().get();
+      const auto& m = r->materials[std::min<size_t>(s, r->materials.size() - 1)];
+      return m ? m.get() : Material::defaultMaterial().get();
+    };
+    if (wantShadows && r->shadowCastingMode != ShadowCastingMode::Off)
+      for (int s = 0; s < subs; ++s) {
+        if (materialOf(s)->transparent) continue;
+        item.subMesh = s;
+        item.material = materialOf(s);
+        g_casters.push_back({item, wb});
+      }
+    if (r->shadowCastingMode == ShadowCastingMode::ShadowsOnly) continue;
+    if (!frustum.intersects(wb)) {
+      ++stats_.culled;
+      continue;
+    }
+    for (int s = 0; s < subs; ++s) {
+      item.subMesh = s;
+      item.material = materialOf(s);
+      (item.material->transparent ? pass.transparent : pass.opaque).push_back(item);
+    }
+  }
+  std::sort(pass.opaque.begin(), pass.opaque.end(),
+            [](const DrawItem& a, const DrawItem& b) { return a.viewDepth < b.viewDepth; });
+  std::sort(pass.transparent.begin(), pass.transparent.end(),
+            [](const DrawItem& a, const DrawItem& b) { return a.viewDepth > b.viewDepth; });
+  stats_.draws += static_cast<int>(pass.opaque.size() + pass.transparent.size());
+
+  if (sun) {
+    pass.sun = true;
+    pass.sunDirection = math::normalized(sun->transform().forward());
+    pass.sunColor = sun->color * sun->intensity;
+    pass.shadowStrength = std::clamp(sun->shadowStrength, 0.0f, 1.0f);
+    if (wantShadows) fitShadows(cam, pass);
+  }
+
+  // Point and spot lights whose reach touches the view, nearest first, up to the preset's count.
+  for (Light* l : Light::all()) {
+    if (l->type == LightType::Directional || !l->isActiveAndEnabled() || l->intensity <= 0) continue;
+    PassLight pl;
+    pl.type = l->type;
+    pl.color = l->color * l->intensity;
+    pl.position = l->transform().position();
+    pl.direction = l->transform().forward();
+    pl.range = std::max(l->range, 1e-3f);
+    float half = std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * math::kDeg2Rad;
+    pl.cosOuter = std::cos(half);
+    pl.cosInner = std::cos(half * 0.8f);
+    if (!frustum.intersects({pl.position, Vec3(pl.range)})) continue;
+    pass.lights.push_back(pl);
+  }
+  std::sort(pass.lights.begin(), pass.lights.end(), [&](const PassLight& a, const PassLight& b) {
+    return glm::length(a.position - pass.cameraPosition) < glm::length(b.position - pass.cameraPosition);
+  });
+  if (static_cast<int>(pass.lights.size()) > q.pixelLights) pass.lights.resize(std::max(q.pixelLights, 0));
+
+  auto& lists = FrameDrawLists::get();
+  for (auto& b : lists.particles)
+    if (cam.drawsLayer(b.layer) && !b.particles.empty()) pass.particles.push_back(&b);
+  if (!pass.target && !lists.debugLines.empty()) pass.lines = &lists.debugLines;
+}
+
+void RenderSystem::fitShadows(const Camera& cam, RenderPass& pass) {
+  const QualityPreset& q = QualitySettings::current();
+  float farZ = std::min(cam.farClipPlane, cam.nearClipPlane + q.shadowDistance);
+  Vec3 corners[8];
+  int k = 0;
+  for (float z : {cam.nearClipPlane, farZ})
+    for (float y : {0.0f, 1.0f})
+      for (float x : {0.0f, 1.0f}) corners[k++] = cam.viewportToWorldPoint({x, y, z});
+  // A sphere around the view slice keeps the map's size fixed as the camera turns, and
+  // snapping its centre to whole texels keeps shadow edges from crawling.
+  Vec3 centre{0.0f};
+  for (auto& c : corners) centre += c;
+  centre /= 8.0f;
+  float radius = 0.0f;
+  for (auto& c : corners) radius = std::max(radius, glm::length(c - centre));
+  radius = std::ceil(radius * 16.0f) / 16.0f;
+
+  Vec3 dir = pass.sunDirection;
+  Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+  Mat4 lightView = glm::inverse(glm::mat4_cast(math::lookRotation(dir, up)));
+  Vec3 c = Vec3(lightView * Vec4(centre, 1.0f));
+  float texel = 2.0f * radius / float(q.shadowResolution);
+  c.x = std::floor(c.x / texel) * texel;
+  c.y = std::floor(c.y / texel) * texel;
+  float zNear = c.z - radius, zFar = c.z + radius;
+  // Casters between the sun and the view slice still throw shadows into it.
+  std::vector<Caster*> inColumn;
+  for (auto& cs : g_casters) {
+    Bounds lb = cs.bounds.transformed(lightView);
+    Vec3 lo = lb.min(), hi = lb.max();
+    if (hi.x < c.x - radius || lo.x > c.x + radius || hi.y < c.y - radius || lo.y > c.y + radius) continue;
+    if (lo.z > zFar) continue;
+    zNear = std::min(zNear, lo.z);
+    inColumn.push_back(&cs);
+  }
+  zNear = std::max(zNear, c.z - radius - 1000.0f);
+  Mat4 proj = glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius, zNear - 1.0f, zFar);
+  pass.shadows = true;
+  pass.shadowResolution = q.shadowResolution;
+  pass.shadowViewProjection = proj * lightView;
+  for (Caster* cs : inColumn) pass.shadowCasters.push_back(cs->item);
+  stats_.shadowDraws += static_cast<int>(pass.shadowCasters.size());
+}
+
+// ---- null backend ------------------------------------------------------------------------------
+
+void NullBackend::beginFrame(int width, int height) {
+  width_ = width, height_ = height;
+  clearSet_ = false;
+  clear_ = {0, 0, 0, 1};
+}
+
+void NullBackend::drawPass(const RenderPass& pass) {
+  draws_ += static_cast<long>(pass.opaque.size() + pass.transparent.size() + pass.shadowCasters.size());
+  if (!pass.target && !clearSet_ && pass.clear != CameraClearFlags::Nothing && pass.clear != CameraClearFlags::Depth) {
+    clear_ = pass.clear == CameraClearFlags::Skybox ? Vec4(pass.horizonColor, 1.0f) : pass.clearColor;
+    clearSet_ = true;
+  }
+}
+
+void NullBackend::endFrame() { shownClear_ = clear_; }
+
+std::shared_ptr<Texture> NullBackend::capture(const RenderTarget* target) {
+  int w = target ? target->width : width_, h = target ? target->height : height_;
+  auto t = std::make_shared<Texture>(std::max(w, 0), std::max(h, 0));
+  Vec4 c = target ? Vec4(0, 0, 0, 1) : shownClear_;
+  std::uint8_t px[4];
+  for (int i = 0; i < 4; ++i) px[i] = static_cast<std::uint8_t>(std::clamp(c[i], 0.0f, 1.0f) * 255.0f + 0.5f);
+  for (size_t i = 0; i < t->pixels.size(); i += 4) std::copy(px, px + 4, t->pixels.begin() + i);
+  return t;
+}
+
+}  // namespace platform::render
