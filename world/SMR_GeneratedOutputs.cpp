@@ -24,7 +24,6 @@ SplineMesh* OwnMesh(std::shared_ptr<SplineMesh>& mesh, int instanceId, int& owne
   return mesh.get();
 }
 
-#if VARNOCK_SPLINES_RENDERER
 render::MeshFilter* SMR_DrawnOutput::meshFilter() {
   if (!_meshFilter) {
     auto* f = getComponent<render::MeshFilter>();
@@ -70,39 +69,6 @@ void SMR_GeneratedIndicator::describe(TypeBuilder<SMR_GeneratedIndicator>& b) {
 void SMR_GeneratedMiniMap::describe(TypeBuilder<SMR_GeneratedMiniMap>& b) {
   b.field("mType", &SMR_GeneratedMiniMap::mType);
 }
-#else
-void SMR_DrawnOutput::SetMaterials(const std::vector<std::shared_ptr<SplineMaterial>>& materials) {
-  _materials = materials;
-}
-
-std::vector<std::shared_ptr<SplineMaterial>> SMR_DrawnOutput::Materials() const { return _materials; }
-
-void SMR_GeneratedMesh::SetMaterials(const std::vector<std::shared_ptr<SplineMaterial>>& materials,
-                                     ShadowCastingMode castingMode) {
-  _materials = materials;
-  _shadowMode = castingMode;
-}
-
-ShadowCastingMode SMR_GeneratedMesh::ShadowMode() const { return _shadowMode; }
-
-// The owner id stays out of content: instance ids differ from run to run.
-void SMR_GeneratedMesh::describe(TypeBuilder<SMR_GeneratedMesh>& b) {
-  b.field("mType", &SMR_GeneratedMesh::mType)
-      .field("_mesh", &SMR_GeneratedMesh::_mesh)
-      .field("_materials", &SMR_GeneratedMesh::_materials)
-      .field("_shadowMode", &SMR_GeneratedMesh::_shadowMode);
-}
-void SMR_GeneratedIndicator::describe(TypeBuilder<SMR_GeneratedIndicator>& b) {
-  b.field("mType", &SMR_GeneratedIndicator::mType)
-      .field("_mesh", &SMR_GeneratedIndicator::_mesh)
-      .field("_materials", &SMR_GeneratedIndicator::_materials);
-}
-void SMR_GeneratedMiniMap::describe(TypeBuilder<SMR_GeneratedMiniMap>& b) {
-  b.field("mType", &SMR_GeneratedMiniMap::mType)
-      .field("_mesh", &SMR_GeneratedMiniMap::_mesh)
-      .field("_materials", &SMR_GeneratedMiniMap::_materials);
-}
-#endif
 
 void SMR_GeneratedCollider::describe(TypeBuilder<SMR_GeneratedCollider>& b) {
   b.field("_mesh", &SMR_GeneratedCollider::_mesh)

@@ -48,7 +48,6 @@ class SMR_DrawnOutput : public SMR_GeneratedOutput {
  public:
   void SetMaterials(const std::vector<std::shared_ptr<SplineMaterial>>& materials);
   std::vector<std::shared_ptr<SplineMaterial>> Materials() const;
-#if VARNOCK_SPLINES_RENDERER
   platform::render::MeshFilter* meshFilter();
   platform::render::MeshRenderer* meshRenderer();
 
@@ -58,11 +57,6 @@ class SMR_DrawnOutput : public SMR_GeneratedOutput {
  private:
   platform::Ref<platform::render::MeshFilter> _meshFilter;
   platform::Ref<platform::render::MeshRenderer> _meshRenderer;
-#else
-
- protected:
-  std::vector<std::shared_ptr<SplineMaterial>> _materials;
-#endif
 };
 
 class SMR_GeneratedMesh : public SMR_DrawnOutput {
@@ -71,11 +65,6 @@ class SMR_GeneratedMesh : public SMR_DrawnOutput {
   void SetMaterials(const std::vector<std::shared_ptr<SplineMaterial>>& materials, ShadowCastingMode castingMode);
   ShadowCastingMode ShadowMode() const;
   static void describe(platform::TypeBuilder<SMR_GeneratedMesh>& b);
-#if !VARNOCK_SPLINES_RENDERER
-
- private:
-  ShadowCastingMode _shadowMode = ShadowCastingMode::On;
-#endif
 };
 
 class SMR_GeneratedCollider : public SMR_GeneratedOutput {

@@ -86,9 +86,7 @@ void SplineMeshRenderer::onEnable() { FetchReferences(); }
 
 void SplineMeshRenderer::FetchReferences() {
   if (!_spline) _spline.reset(getComponent<Spline>());
-#if VARNOCK_SPLINES_RENDERER
   if (!_LODGroup) _LODGroup.reset(getComponent<render::LODGroup>());
-#endif
   if (!_auxTransform1) {
     SceneObject* a = findDirectChild(sceneObject(), "Aux1");
     _auxTransform1.reset(a ? a : newChild(sceneObject(), "Aux1"));
@@ -183,10 +181,8 @@ void SplineMeshRenderer::ExtrudeMesh() {
 
   for (auto& m : _generatedMeshes)
     if (m) m->SetMaterials(profile.materials, profile.shadowMode);
-#if VARNOCK_SPLINES_RENDERER
   // The group's bounds were fitted before generation; fit them to the new meshes as well.
   if (_LODGroup) _LODGroup->recalculateBounds();
-#endif
   for (auto& m : _generatedMinimapMeshes)
     if (m) {
       m->SetMaterials(profile.minimapMats);
@@ -242,7 +238,6 @@ void SplineMeshRenderer::ConfigureLODGroup() {
   _lodTransitionHeights.clear();
   for (int i = 0; i < n; ++i)
     _lodTransitionHeights.push_back(i < n - 1 ? 1.0f / (static_cast<float>(i) + 1.5f) : _meshGenerationProfile->cullingRatio);
-#if VARNOCK_SPLINES_RENDERER
   if (!_LODGroup) {
     auto* g = getComponent<render::LODGroup>();
     _LODGroup.reset(g ? g : sceneObject().addComponent<render::LODGroup>());
@@ -256,7 +251,6 @@ void SplineMeshRenderer::ConfigureLODGroup() {
   }
   _LODGroup->setLODs(std::move(levels));
   _LODGroup->recalculateBounds();
-#endif
 }
 
 template <class T>

@@ -99,9 +99,7 @@ class SplineMeshRenderer : public platform::Component {
   float _splineLength = 0.0f;
   platform::Ref<platform::SceneObject> _auxTransform1, _auxTransform2;
   std::vector<float> _lodTransitionHeights;
-#if VARNOCK_SPLINES_RENDERER
   platform::Ref<platform::render::LODGroup> _LODGroup;
-#endif
 
   // The scanned base mesh.
   float _baseMeshLength = 0.0f, _baseMeshMinZ = 0.0f, _baseMeshMaxZ = 0.0f;
