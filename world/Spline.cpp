@@ -707,6 +707,7 @@ SceneObject* Spline::AppendSpline() {
 
 // ---- content -----------------------------------------------------------------------------------
 
+// The oriented-point cache is not content: it is sampled again from the curve when needed.
 void Spline::describe(TypeBuilder<Spline>& b) {
   b.field("_newCurveLength", &Spline::_newCurveLength)
       .field("_newCurveAngle", &Spline::_newCurveAngle)
@@ -726,8 +727,7 @@ void Spline::describe(TypeBuilder<Spline>& b) {
       .field("_autoHandleSpacing", &Spline::_autoHandleSpacing)
       .field("_handlesVisibility", &Spline::_handlesVisibility)
       .field("_flattenAxis", &Spline::_flattenAxis)
-      .field("_parallelSplineDirection", &Spline::_parallelSplineDirection)
-      .field("_orientedPoints", &Spline::_orientedPoints);
+      .field("_parallelSplineDirection", &Spline::_parallelSplineDirection);
 }
 
 }  // namespace Varnock::Splines

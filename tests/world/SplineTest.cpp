@@ -172,6 +172,36 @@ TEST_F(SplineTest, SamplesOfACurveAreEvenlySpacedAndHorizontal) {
   }
 }
 
+TEST_F(SplineTest, FollowTerrainDropsPointsOntoTheGround) {
+  // Ground falling 1 in 10 along +z, under everything ignored objects would hide.
+  SceneObject* ignored = engine.createObject("Marker", object);
+  ignored->addComponent<SMR_IgnoredObject>();
+  bool hiddenDuringProbe = false;
+  Spline::SetGroundProbe([&](const Vec3& origin, const Vec3& dir, float distance, Vec3& hit) {
+    hiddenDuringProbe = !ignored->activeSelf();
+    EXPECT_EQ(dir, Vec3(0, -1, 0));
+    EXPECT_FLOAT_EQ(distance, 40.0f);
+    hit = Vec3(origin.x, -0.1f * origin.z, origin.z);
+    return true;
+  });
+  spline->SetFollowTerrain(true);
+  const auto pts = spline->CalculateOrientedPoints(1.0f, false, 10.0f);
+  Spline::SetGroundProbe(nullptr);
+  EXPECT_TRUE(hiddenDuringProbe);
+  EXPECT_TRUE(ignored->activeSelf());
+  ASSERT_EQ(pts.size(), 16u);
+  expectNear(pts[5].Position(), Vec3(0, -0.5f, 5), 1e-3f);
+  expectNear(pts[5].Forward(), math::normalized(Vec3(0, -0.1f, 1)), 1e-3f);
+  EXPECT_GT(pts[5].Up().z, 0.0f);  // downhill: up leans the way the track runs
+  EXPECT_GT(pts[5].Up().y, 0.99f);
+}
+
+TEST_F(SplineTest, FixedStepSamplesStopBeforeTheEnd) {
+  const auto pts = spline->GetOrientedPoints(4);
+  ASSERT_EQ(pts.size(), 4u);
+  expectNear(pts[3].Position(), Vec3(0, 0, 11.25f));
+}
+
 TEST_F(SplineTest, BadSamplingArgumentsWarnInsteadOfLooping) {
   log::Capture cap;
   EXPECT_TRUE(spline->CalculateOrientedPoints(0.0f, true, 10.0f).empty());
