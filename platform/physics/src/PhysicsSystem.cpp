@@ -215,6 +215,14 @@ void PhysicsSystem::buildGuide(BogieGuide& g) {
 void PhysicsSystem::sync() {
   if (structureDirty_) {
     structureDirty_ = false;
+    // Parents before children, so writing a parent's pose back never moves a child's body after it.
+    auto depth = [](const Rigidbody* r) {
+      int d = 0;
+      for (const SceneObject* p = r->sceneObject().parent(); p; p = p->parent()) ++d;
+      return d;
+    };
+    std::stable_sort(bodies_.begin(), bodies_.end(),
+                     [&](const Rigidbody* a, const Rigidbody* b) { return depth(a) < depth(b); });
     for (auto* c : colliders_) {
       if (!c->isActiveAndEnabled()) continue;
       Rigidbody* owner = ownerOf(c->sceneObject());

@@ -640,8 +640,7 @@ void World::syncAttached() {
   auto& dyn = impl_->dynamics;
   for (auto& c : colliders_) {
     if (!c->inWorld_ || !c->body_) continue;
-    btTransform t = toBt(c->worldPose());
-    c->object_->setWorldTransform(t);
+    c->object_->setWorldTransform(c->body_->rb_->getWorldTransform() * toBt(c->pose_));
     dyn.updateSingleAabb(c->object_.get());
   }
 }
