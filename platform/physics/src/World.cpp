@@ -245,7 +245,10 @@ void World::destroyBody(Body* b) {
   std::vector<Joint*> owned;
   for (auto& j : joints_) {
     if (j->owner_ == b) owned.push_back(j.get());
-    else if (j->connected_ == b) j->setConnected(nullptr);
+    else if (j->connected_ == b) {
+      removeJoint(*j);  // unlinks while b still exists
+      j->setConnected(nullptr);
+    }
   }
   for (Joint* j : owned) destroyJoint(j);
   std::vector<RailGuide*> guides;
