@@ -193,6 +193,21 @@ TEST_F(Triggers, ATriggerWhoseObjectIsDestroyedLeaves) {
   EXPECT_TRUE(carLog->take().empty());
 }
 
+TEST_F(Scene, ACouplerMeetsACoupler) {
+  load(R"({"objects": [
+    {"name": "Front", "tag": "Train", "components": [{"type": "Rigidbody", "fields": {"useGravity": false}},
+      {"type": "BoxCollider", "fields": {"size": [0.6, 0.6, 1], "isTrigger": true}}]},
+    {"name": "Back", "tag": "Train", "position": [0, 0, 5], "components": [{"type": "Rigidbody", "fields": {"useGravity": false}},
+      {"type": "BoxCollider", "fields": {"size": [0.6, 0.6, 1], "isTrigger": true}}]}]})");
+  auto* a = obj("Front")->addComponent<TriggerLog>();
+  auto* b = obj("Back")->addComponent<TriggerLog>();
+  step();
+  obj("Back")->transform().setPosition(Vec3(0, 0, 0.8f));
+  step(2);
+  EXPECT_EQ(a->take(), (V{"enter Back", "stay Back"}));
+  EXPECT_EQ(b->take(), (V{"enter Front", "stay Front"}));
+}
+
 TEST_F(Scene, HingeReconnectsFromCurrentPoses) {
   load(R"({"objects": [
     {"name": "Loco", "id": 1, "components": [{"type": "Rigidbody", "fields": {"useGravity": false, "mass": 80000}}, {"type": "BoxCollider"}],
