@@ -272,6 +272,51 @@ TEST(Joints, HingeLimitsHoldTheAngle) {
   EXPECT_LT(maxAngle, 15.0f);
 }
 
+TEST(Bodies, TurningKinematicAndBackKeepsShapesAndJoints) {
+  World world;
+  Body* b = floatingBody(world, Vec3(0.0f));
+  MeshData tri;
+  tri.vertices = {Vec3(-1, 0, -1), Vec3(1, 0, -1), Vec3(0, 0, 1), Vec3(0, 1, 0)};
+  tri.indices = {0, 1, 2, 0, 1, 3};
+  ColliderDesc mesh;
+  mesh.shape.type = ShapeType::Mesh;
+  mesh.shape.mesh = std::make_shared<MeshData>(tri);
+  world.createCollider(mesh, b);
+  world.createCollider(box(Vec3(0.5f), Vec3(3, 0, 0)), b);
+  Body* other = floatingBody(world, Vec3(0, 0, 5));
+  world.createCollider(sphere(0.5f), other);
+  Joint* j = world.createBall(other, Vec3(0, 0, -5), b);
+  for (bool k : {true, false, true, false}) {
+    b->setKinematic(k);
+    world.step(0.02f);
+    RayHit hit;
+    ASSERT_TRUE(world.raycast(Vec3(3, 5, 0), Vec3(0, -1, 0), 10, hit));
+    EXPECT_EQ(hit.body, b);
+    EXPECT_TRUE(j->live());
+  }
+}
+
+TEST(Bodies, DestroyingABodyTakesItsJointsAndGuidesAlong) {
+  World world;
+  Body* hub = floatingBody(world, Vec3(0.0f));
+  world.createCollider(sphere(0.5f), hub);
+  std::vector<Body*> spokes;
+  for (int i = 0; i < 4; ++i) {
+    Body* s = floatingBody(world, Vec3(float(i + 1) * 2, 0, 0));
+    world.createCollider(sphere(0.5f), s);
+    world.createBall(hub, Vec3(float(i + 1) * 2, 0, 0), s);  // owned by the hub
+    world.createHinge(s, Vec3(0.0f), Vec3(0, 1, 0), hub);    // connected to it
+    spokes.push_back(s);
+  }
+  world.createRailGuide(hub, RailGuideDesc{});
+  world.createRailGuide(hub, RailGuideDesc{});
+  world.step(0.02f);
+  world.destroyBody(hub);
+  world.step(0.02f);
+  EXPECT_TRUE(world.railGuides().empty());
+  for (Body* s : spokes) EXPECT_TRUE(std::isfinite(s->pose().position.x));
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TEST(Queries, RaycastAndOverlapHonourLayersAndTriggers) {
