@@ -232,6 +232,8 @@ Body* World::createBody(const BodyDesc& d) {
   b->rb_->setUserIndex(kBodyFrame);
   b->rb_->setRestitution(0);
   b->rb_->setFriction(0.6f);
+  // A body sleeps only when it has all but stopped; a wagon creeping off on a grade keeps going.
+  b->rb_->setSleepingThresholds(0.02f, 0.02f);
   Body* raw = b.get();
   bodies_.push_back(std::move(b));
   dirty_ = true;
@@ -666,7 +668,7 @@ void World::postTick(float) {
 
 void World::step(float dt) {
   if (!(dt > 0) || !std::isfinite(dt)) return;
-  graveyard_.clear();
+  dying_.clear();
   events_.clear();
   flush();
   auto& dyn = impl_->dynamics;
@@ -690,6 +692,9 @@ void World::step(float dt) {
   ++stepCount_;
   trackTriggers();
   syncAttached();
+  // Colliders destroyed before this step stay readable until the next one, for their leaves.
+  for (auto& c : graveyard_) dying_.push_back(std::move(c));
+  graveyard_.clear();
 }
 
 void World::trackTriggers() {
