@@ -161,7 +161,7 @@ void SplineMeshRenderer::ExtrudeMesh() {
   bool ignored = false;
   int ignoredIndex = 0;
   ProceduralMeshGeneration(profile.meshColliders, _generatedColliders, ignored, ignoredIndex);
-  WriteCentreLines();
+  WriteCentreLines(profile.meshColliders);
   ProceduralMeshGeneration(profile.miniMapMeshes, _generatedMinimapMeshes, ignored, ignoredIndex);
 
   if (renderIndicators) {
@@ -493,19 +493,33 @@ void SplineMeshRenderer::WriteOutputMesh(SplineMesh& mesh) {
                " Length: " + thousands(_splineLength) + "m)");
 }
 
-void SplineMeshRenderer::WriteCentreLines() {
+void SplineMeshRenderer::WriteCentreLines(const std::vector<std::shared_ptr<SplineMesh>>& baseMeshes) {
   if (_generatedColliders.empty() || !_spline) return;
   // Sampled without touching the spline's cache, which holds the last generation's frames.
   const std::vector<OrientedPoint> pts = _spline->CalculateOrientedPoints(RailCentreLine::kSpacing, false, 10.0f);
   if (pts.size() < 2) return;
   const bool open = !_spline->Loop();
-  for (auto& c : _generatedColliders) {
+  for (size_t k = 0; k < _generatedColliders.size(); ++k) {
+    auto& c = _generatedColliders[k];
     if (!c) continue;
     RailCentreLine& line = c->centreLine;
     line.clear();
+    // The line runs on the collider's running surface: the top of its base mesh, as wide as it.
+    const SplineMesh* base = k < baseMeshes.size() ? baseMeshes[k].get() : nullptr;
+    float top = 0.0f, left = 0.0f, right = 0.0f;
+    if (base && !base->vertices.empty()) {
+      top = right = -1e30f;
+      left = 1e30f;
+      for (const Vec3& v : base->vertices) {
+        top = std::max(top, v.y);
+        left = std::min(left, v.x);
+        right = std::max(right, v.x);
+      }
+    }
+    line.width = right - left;
     const Transform& frame = c->transform();
     auto add = [&](const Vec3& worldPoint, const Vec3& worldForward, const Vec3& worldUp) {
-      line.position.push_back(frame.inverseTransformPoint(worldPoint + _meshOffset));
+      line.position.push_back(frame.inverseTransformPoint(worldPoint + _meshOffset + worldUp * top));
       line.tangent.push_back(math::normalized(frame.inverseTransformDirection(worldForward)));
       line.up.push_back(math::normalized(frame.inverseTransformDirection(worldUp)));
     };
