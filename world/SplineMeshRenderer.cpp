@@ -201,7 +201,11 @@ void SplineMeshRenderer::EqualizeBaseAndTargetArrays(const std::vector<std::shar
   if (b > n) {
     for (int i = n + 1; i <= b; ++i) {
       SceneObject* o = newChild(sceneObject(), namePrefix + std::to_string(colliderKind ? i : i - 1));
-      outputs.emplace_back(o->addComponent<T>());
+      T* output = o->addComponent<T>();
+#if VARNOCK_SPLINES_PHYSICS
+      if constexpr (std::is_same_v<T, SMR_GeneratedCollider>) output->meshCollider();
+#endif
+      outputs.emplace_back(output);
     }
     return;
   }
@@ -502,8 +506,7 @@ void SplineMeshRenderer::WriteCentreLines(const std::vector<std::shared_ptr<Spli
   for (size_t k = 0; k < _generatedColliders.size(); ++k) {
     auto& c = _generatedColliders[k];
     if (!c) continue;
-    RailCentreLine& line = c->centreLine;
-    line.clear();
+    RailCentreLine line;
     // The line runs on the collider's running surface: the top of its base mesh, as wide as it.
     const SplineMesh* base = k < baseMeshes.size() ? baseMeshes[k].get() : nullptr;
     float top = 0.0f, left = 0.0f, right = 0.0f;
@@ -533,6 +536,7 @@ void SplineMeshRenderer::WriteCentreLines(const std::vector<std::shared_ptr<Spli
       for (int k = 1; k <= overrun; ++k)
         add(pts.back().Position() + pts.back().Forward() * (RailCentreLine::kSpacing * static_cast<float>(k)),
             pts.back().Forward(), pts.back().Up());
+    c->SetCentreLine(std::move(line));
   }
 }
 

@@ -298,7 +298,7 @@ TEST_F(RendererTest, ColliderCarriesItsCentreLineRunningPastOpenEnds) {
   profile->meshColliders.push_back(strip);
   track.renderer->SetMeshOffset(Vec3(0, 0.25f, 0));
   track.renderer->SetMeshGenerationProfile(profile);
-  const RailCentreLine& line = track.renderer->GeneratedColliders()[0]->centreLine;
+  const RailCentreLine line = track.renderer->GeneratedColliders()[0]->CentreLine();
   ASSERT_EQ(line.size(), 31u + 12u);  // 0 … 15 every 0.5 m, and 3 m past each end
   expectNear(line.position.front(), Vec3(0, 0.85f, -3.0f), 1e-3f);
   expectNear(line.position.back(), Vec3(0, 0.85f, 18.0f), 1e-3f);
