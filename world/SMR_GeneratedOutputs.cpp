@@ -70,11 +70,59 @@ void SMR_GeneratedMiniMap::describe(TypeBuilder<SMR_GeneratedMiniMap>& b) {
   b.field("mType", &SMR_GeneratedMiniMap::mType);
 }
 
+#if VARNOCK_SPLINES_PHYSICS
+physics::RailCollider* SMR_GeneratedCollider::meshCollider() {
+  if (!_meshCollider) {
+    auto* c = getComponent<physics::RailCollider>();
+    _meshCollider.reset(c ? c : sceneObject().addComponent<physics::RailCollider>());
+  }
+  return _meshCollider.get();
+}
+
+void SMR_GeneratedCollider::SetPhysicMaterial(std::shared_ptr<SplinePhysicMaterial> physicMaterial) {
+  _physicMaterial = std::move(physicMaterial);
+  meshCollider()->setMaterial(_physicMaterial);
+}
+
+void SMR_GeneratedCollider::SetCentreLine(RailCentreLine line) {
+  centreLine = std::move(line);
+  physics::RailCollider* rail = meshCollider();
+  rail->positions = centreLine.position;
+  rail->tangents = centreLine.tangent;
+  rail->ups = centreLine.up;
+  rail->width = centreLine.width;
+  rail->refresh();
+}
+
+RailCentreLine SMR_GeneratedCollider::CentreLine() {
+  physics::RailCollider* rail = meshCollider();
+  RailCentreLine line;
+  line.position = rail->positions;
+  line.tangent = rail->tangents;
+  line.up = rail->ups;
+  line.width = rail->width;
+  return line;
+}
+
+// The rail collider stores the centre line, the width and the material.
+void SMR_GeneratedCollider::describe(TypeBuilder<SMR_GeneratedCollider>& b) {
+  b.field("_mesh", &SMR_GeneratedCollider::_mesh);
+}
+#else
+void SMR_GeneratedCollider::SetPhysicMaterial(std::shared_ptr<SplinePhysicMaterial> physicMaterial) {
+  _physicMaterial = std::move(physicMaterial);
+}
+
+void SMR_GeneratedCollider::SetCentreLine(RailCentreLine line) { centreLine = std::move(line); }
+
+RailCentreLine SMR_GeneratedCollider::CentreLine() { return centreLine; }
+
 void SMR_GeneratedCollider::describe(TypeBuilder<SMR_GeneratedCollider>& b) {
   b.field("_mesh", &SMR_GeneratedCollider::_mesh)
       .field("_physicMaterial", &SMR_GeneratedCollider::_physicMaterial)
       .field("centreLine", &SMR_GeneratedCollider::centreLine);
 }
+#endif
 
 void UniqueMesh::describe(TypeBuilder<UniqueMesh>& b) { b.field("_mesh", &UniqueMesh::_mesh); }
 

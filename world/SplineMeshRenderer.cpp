@@ -161,7 +161,7 @@ void SplineMeshRenderer::ExtrudeMesh() {
   bool ignored = false;
   int ignoredIndex = 0;
   ProceduralMeshGeneration(profile.meshColliders, _generatedColliders, ignored, ignoredIndex);
-  WriteCentreLines();
+  WriteCentreLines(profile.meshColliders);
   ProceduralMeshGeneration(profile.miniMapMeshes, _generatedMinimapMeshes, ignored, ignoredIndex);
 
   if (renderIndicators) {
@@ -201,7 +201,11 @@ void SplineMeshRenderer::EqualizeBaseAndTargetArrays(const std::vector<std::shar
   if (b > n) {
     for (int i = n + 1; i <= b; ++i) {
       SceneObject* o = newChild(sceneObject(), namePrefix + std::to_string(colliderKind ? i : i - 1));
-      outputs.emplace_back(o->addComponent<T>());
+      T* output = o->addComponent<T>();
+#if VARNOCK_SPLINES_PHYSICS
+      if constexpr (std::is_same_v<T, SMR_GeneratedCollider>) output->meshCollider();
+#endif
+      outputs.emplace_back(output);
     }
     return;
   }
@@ -493,19 +497,32 @@ void SplineMeshRenderer::WriteOutputMesh(SplineMesh& mesh) {
                " Length: " + thousands(_splineLength) + "m)");
 }
 
-void SplineMeshRenderer::WriteCentreLines() {
+void SplineMeshRenderer::WriteCentreLines(const std::vector<std::shared_ptr<SplineMesh>>& baseMeshes) {
   if (_generatedColliders.empty() || !_spline) return;
   // Sampled without touching the spline's cache, which holds the last generation's frames.
   const std::vector<OrientedPoint> pts = _spline->CalculateOrientedPoints(RailCentreLine::kSpacing, false, 10.0f);
   if (pts.size() < 2) return;
   const bool open = !_spline->Loop();
-  for (auto& c : _generatedColliders) {
+  for (size_t k = 0; k < _generatedColliders.size(); ++k) {
+    auto& c = _generatedColliders[k];
     if (!c) continue;
-    RailCentreLine& line = c->centreLine;
-    line.clear();
+    RailCentreLine line;
+    // The line runs on the collider's running surface: the top of its base mesh, as wide as it.
+    const SplineMesh* base = k < baseMeshes.size() ? baseMeshes[k].get() : nullptr;
+    float top = 0.0f, left = 0.0f, right = 0.0f;
+    if (base && !base->vertices.empty()) {
+      top = right = -1e30f;
+      left = 1e30f;
+      for (const Vec3& v : base->vertices) {
+        top = std::max(top, v.y);
+        left = std::min(left, v.x);
+        right = std::max(right, v.x);
+      }
+    }
+    line.width = right - left;
     const Transform& frame = c->transform();
     auto add = [&](const Vec3& worldPoint, const Vec3& worldForward, const Vec3& worldUp) {
-      line.position.push_back(frame.inverseTransformPoint(worldPoint + _meshOffset));
+      line.position.push_back(frame.inverseTransformPoint(worldPoint + _meshOffset + worldUp * top));
       line.tangent.push_back(math::normalized(frame.inverseTransformDirection(worldForward)));
       line.up.push_back(math::normalized(frame.inverseTransformDirection(worldUp)));
     };
@@ -519,6 +536,7 @@ void SplineMeshRenderer::WriteCentreLines() {
       for (int k = 1; k <= overrun; ++k)
         add(pts.back().Position() + pts.back().Forward() * (RailCentreLine::kSpacing * static_cast<float>(k)),
             pts.back().Forward(), pts.back().Up());
+    c->SetCentreLine(std::move(line));
   }
 }
 

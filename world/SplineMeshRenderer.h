@@ -80,7 +80,7 @@ class SplineMeshRenderer : public platform::Component {
   void CreateTriangle(int s, bool& exceeded);
   void WriteOutputMesh(SplineMesh& mesh);
   bool SplineUsable() const;
-  void WriteCentreLines();
+  void WriteCentreLines(const std::vector<std::shared_ptr<SplineMesh>>& baseMeshes);
   int FindWeld(int corner, int from) const;
   void IndexVertex(int index);
 

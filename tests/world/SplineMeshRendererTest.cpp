@@ -293,13 +293,16 @@ TEST_F(RendererTest, CopiedOutputGetsItsOwnMesh) {
 
 TEST_F(RendererTest, ColliderCarriesItsCentreLineRunningPastOpenEnds) {
   auto profile = trackfix::profileWith(trackfix::plank(-0.5f, 0.5f));
-  profile->meshColliders.push_back(trackfix::plank(-0.5f, 0.5f));
+  auto strip = trackfix::plank(-0.5f, 0.5f);
+  for (auto& v : strip->vertices) v.y = 0.6f;  // running surface 0.6 above the spline, 2 wide
+  profile->meshColliders.push_back(strip);
   track.renderer->SetMeshOffset(Vec3(0, 0.25f, 0));
   track.renderer->SetMeshGenerationProfile(profile);
-  const RailCentreLine& line = track.renderer->GeneratedColliders()[0]->centreLine;
+  const RailCentreLine line = track.renderer->GeneratedColliders()[0]->CentreLine();
   ASSERT_EQ(line.size(), 31u + 12u);  // 0 … 15 every 0.5 m, and 3 m past each end
-  expectNear(line.position.front(), Vec3(0, 0.25f, -3.0f), 1e-3f);
-  expectNear(line.position.back(), Vec3(0, 0.25f, 18.0f), 1e-3f);
+  expectNear(line.position.front(), Vec3(0, 0.85f, -3.0f), 1e-3f);
+  expectNear(line.position.back(), Vec3(0, 0.85f, 18.0f), 1e-3f);
+  EXPECT_FLOAT_EQ(line.width, 2.0f);
   for (size_t i = 0; i < line.size(); ++i) {
     expectNear(line.tangent[i], Vec3(0, 0, 1));
     expectNear(line.up[i], Vec3(0, 1, 0));

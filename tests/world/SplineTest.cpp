@@ -264,6 +264,24 @@ TEST_F(SplineTest, AutomaticJointTakesHandlesFromItsNeighbours) {
   expectNear(p[4], p[3] + tangent * glm::length(p[6] - p[3]) * 0.5f);
 }
 
+TEST_F(SplineTest, AutomaticJointOnALoopLooksAtTheJointsAroundTheSeam) {
+  // A square loop: joints at (0,0,0), (0,0,10), (10,0,10), (10,0,0) and back to the start.
+  spline->SetControlPointsPositions({Vec3(0, 0, 0), Vec3(0, 0, 3), Vec3(0, 0, 7), Vec3(0, 0, 10), Vec3(3, 0, 10),
+                                     Vec3(7, 0, 10), Vec3(10, 0, 10), Vec3(10, 0, 7), Vec3(10, 0, 3), Vec3(10, 0, 0),
+                                     Vec3(7, 0, 0), Vec3(3, 0, 0), Vec3(0, 0, 0)});
+  spline->SetModes(std::vector<BezierHandlesAlignment>(5, BezierHandlesAlignment::Automatic));
+  spline->ResetRotations();
+  spline->ResetNormals();
+  spline->SetLoop(true);
+  spline->EnforceHandleAlignment(0);
+  const auto& p = spline->ControlPointsPositions();
+  // Neighbours are (10, 0, 0) before the seam and (0, 0, 10) after it: the tangent bisects them.
+  const Vec3 t = math::normalized(Vec3(0, 0, 1) - Vec3(1, 0, 0));
+  expectNear(p[1], t * 10.0f * 0.33f);
+  expectNear(p[11], -t * 10.0f * 0.33f);
+  EXPECT_EQ(p[12], p[0]);
+}
+
 TEST_F(SplineTest, LoopKeepsTheEndsTogether) {
   spline->AddCurve();
   spline->SetControlPointPosition(6, Vec3(10, 0, 0));

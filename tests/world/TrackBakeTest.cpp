@@ -151,8 +151,10 @@ TEST_F(TrackBake, BakedSceneLoadsItsMeshesAndGeneratesNothing) {
   ASSERT_TRUE(collider && collider->HeldMesh());
   EXPECT_GT(collider->HeldMesh()->vertices.size(), 1000u);
   // The loop's centre line closes on itself: no overrun past its ends.
-  ASSERT_GT(collider->centreLine.size(), 1000u);
-  EXPECT_LT(glm::length(collider->centreLine.position.front() - collider->centreLine.position.back()), 0.6f);
+  const Varnock::Splines::RailCentreLine line = collider->CentreLine();
+  ASSERT_GT(line.size(), 1000u);
+  EXPECT_LT(glm::length(line.position.front() - line.position.back()), 0.6f);
+  EXPECT_FLOAT_EQ(line.width, 3.2f);
 }
 
 }  // namespace
