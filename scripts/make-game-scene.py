@@ -52,7 +52,7 @@ def vehicle(src, dst, size, material, extra=None):
     doc = load("templates/" + src)
     root = doc["objects"][0] if "objects" in doc else doc
     root = copy.deepcopy(root)
-    root.setdefault("children", []).append(body(size, size[1] / 2 + 1.0, material))
+    root.setdefault("children", []).append(body(size, size[1] / 2 + 0.7, material))
     if extra:
         extra(root)
     save("templates/" + dst, {"objects": [root]} if "objects" in doc else root)
@@ -104,12 +104,12 @@ def button(name, anchor, pos, size, text, calls):
                                         "raycastTarget": False, "font": "DejaVuSans-Bold.ttf"}}]}]}
 
 
-def vslider(name, oid, anchor, pos, size, lo, hi, value, colour):
+def vslider(name, oid, anchor, pos, size, lo, hi, value, colour, whole=True):
     fill, handle = next(ids), next(ids)
     return {"name": name, "id": oid, "components": [
         rect(anchor, anchor, [0.5, 0.5], pos, size),
         {"type": "Image", "fields": {"color": [0.12, 0.14, 0.18, 0.9]}},
-        {"type": "Slider", "fields": {"direction": 2, "minValue": lo, "maxValue": hi, "wholeNumbers": True,
+        {"type": "Slider", "fields": {"direction": 2, "minValue": lo, "maxValue": hi, "wholeNumbers": whole,
                                       "value": value, "fillRect": {"ref": fill}, "handleRect": {"ref": handle}}}],
         "children": [
             {"name": "Fill", "id": fill, "components": [rect([0, 0], [1, 0], [0.5, 0.5], [0, 0], [0, 0]),
@@ -156,7 +156,7 @@ panel_children = [
     label("Reverser back label", BL, [215, 110], [130, 34], "REV", 22, bold=True),
     # Bottom right: brake and automatic brakes.
     label("Brake label", BR, [-90, 380], [150, 34], "BRAKE", 22, bold=True),
-    vslider("Brake", BRAKE, BR, [-90, 210], [80, 300], 0, 1, 0, [0.9, 0.25, 0.2, 1]),
+    vslider("Brake", BRAKE, BR, [-90, 210], [80, 300], 0, 1, 0, [0.9, 0.25, 0.2, 1], whole=False),
     {"name": "Automatic brakes", "id": AUTO, "components": [
         rect(BR, BR, [0.5, 0.5], [-250, 120], [170, 64]),
         {"type": "Image", "fields": {"color": [0.16, 0.2, 0.27, 0.9]}},
@@ -164,8 +164,8 @@ panel_children = [
      "children": [
          {"name": "Check", "id": AUTO + 100, "components": [rect([0, 0], [0, 1], [0, 0.5], [8, 0], [20, -16]),
                                                             {"type": "Image", "fields": {"color": [0.2, 0.9, 0.3, 1], "raycastTarget": False}}]},
-         {"name": "Label", "components": [rect([0, 0], [1, 1], [0.5, 0.5], [12, 0], [-24, 0]),
-                                          {"type": "Text", "fields": {"text": "AUTO BRAKE", "fontSize": 20, "alignment": 4,
+         {"name": "Label", "components": [rect([0, 0], [1, 1], [0.5, 0.5], [16, 0], [-32, 0]),
+                                          {"type": "Text", "fields": {"text": "AUTO BRAKE", "fontSize": 19, "alignment": 4,
                                                                       "color": WHITE, "raycastTarget": False,
                                                                       "font": "DejaVuSans-Bold.ttf"}}]}]},
     {"name": "Keyboard driving", "components": [
@@ -176,8 +176,8 @@ panel_children = [
      "children": [
          {"name": "Check", "id": KEYSWITCH + 100, "components": [rect([0, 0], [0, 1], [0, 0.5], [8, 0], [20, -16]),
                                                                 {"type": "Image", "fields": {"color": [0.2, 0.9, 0.3, 1], "raycastTarget": False}}]},
-         {"name": "Label", "components": [rect([0, 0], [1, 1], [0.5, 0.5], [12, 0], [-24, 0]),
-                                          {"type": "Text", "fields": {"text": "KEYBOARD", "fontSize": 20, "alignment": 4,
+         {"name": "Label", "components": [rect([0, 0], [1, 1], [0.5, 0.5], [16, 0], [-32, 0]),
+                                          {"type": "Text", "fields": {"text": "KEYBOARD", "fontSize": 19, "alignment": 4,
                                                                       "color": WHITE, "raycastTarget": False,
                                                                       "font": "DejaVuSans-Bold.ttf"}}]}]},
 ]
