@@ -49,7 +49,7 @@ void Wagon_v3::onCreate() {
 
 void Wagon_v3::EnforceAnchorPosition() {
   if (!jointAnchor || !_carJoint) return;
-  jointAnchor->transform().setLocalPosition(_carJoint->anchor());
+  jointAnchor->transform().setLocalPosition(_carJoint->anchor);
   jointAnchor->transform().setLocalRotation(platform::math::kIdentity);
 }
 
