@@ -40,9 +40,21 @@ TEST_F(Track, ALocomotiveAloneReachesItsCeilingCoastsAndBrakesToRest) {
   const float before = loco.Speed_KPH();
   scene.run(5);
   EXPECT_NEAR(loco.Speed_KPH(), before - 5 * 3, 2.0f);  // coasting at 3 km/h per second
+  EXPECT_TRUE(t->engineSFX->isPlaying());
+  EXPECT_FALSE(t->brakesSFX->isPlaying());
   loco.Brake(1);
-  scene.run(15);
+  scene.run(1);
+  // Braking at speed: the squeal plays and the sparks show.
+  EXPECT_TRUE(t->brakesSFX->isPlaying());
+  EXPECT_TRUE(t->brakingSparksParticles[0]->isEmitting());
+  scene.run(14);
   EXPECT_LT(loco.Speed_KPH(), 0.1f);
+  EXPECT_FALSE(t->brakesSFX->isPlaying());
+  EXPECT_FALSE(t->brakingSparksParticles[0]->isEmitting());
+  loco.ToggleEngine();
+  scene.run(0.1f);
+  EXPECT_FALSE(t->engineSFX->isPlaying());
+  EXPECT_FALSE(t->smokeParticles->isEmitting());
   const Vec3 stood = t->transform().position();
   scene.run(10);
   EXPECT_LT(glm::length(t->transform().position() - stood), 0.01f);
