@@ -41,7 +41,10 @@ int main() {
     scene.engine.addSystem(&end);
     scene.engine.addSystem(&scene.audio);
     auto* loco = scene.placeTrain(1200, wagons);
-    if (!loco) return 1;
+    if (!loco) {
+      std::fprintf(stderr, "train_step_cost: cannot place the train from content/templates\n");
+      return 1;
+    }
     scene.run(1);
     loco->ToggleEngine();
     loco->Acceleration(1);
