@@ -8,7 +8,6 @@ constexpr float kComHeight = 1.5f;  // the templates' origin above the running s
 }
 
 TrackScene::TrackScene() {
-  EngineConfig config;
   engine.addSystem(&physics);
   engine.addSystem(&audio);
   railscene::configureWorld(physics.world());
