@@ -53,6 +53,8 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
 }
 
 Engine::~Engine() {
+  // Systems usually live beside the engine and may be gone already; the scene goes without them.
+  systems_.clear();
   unloadScene();
   for (auto& r : routines_)
     if (r->top) r->top.destroy();
@@ -170,24 +172,14 @@ void Engine::adopt(std::unique_ptr<SceneObject> o) {
 }
 
 SceneObject* Engine::instantiate(const SceneObject& original, SceneObject* parent) {
-  auto copy = copyTree(original);
-  SceneObject* raw = copy.get();
-  if (parent) {
-    copy->parent_ = parent;
-    copy->setSceneRecursive(parent->scene_);
-    parent->children_.push_back(std::move(copy));
-  } else {
-    copy->setSceneRecursive(scene_.get());
-    scene_->roots_.push_back(std::move(copy));
-  }
-  raw->transform().dirty_ = false;
-  raw->transform().invalidate();
-  if (config_.playing && raw->scene_) awaken(*raw);
-  return raw;
+  return placeCopy(copyTree(original), parent, nullptr);
 }
 
 SceneObject* Engine::instantiate(const SceneObject& original, const Pose& pose, SceneObject* parent) {
-  auto copy = copyTree(original);
+  return placeCopy(copyTree(original), parent, &pose);
+}
+
+SceneObject* Engine::placeCopy(std::unique_ptr<SceneObject> copy, SceneObject* parent, const Pose* pose) {
   SceneObject* raw = copy.get();
   if (parent) {
     copy->parent_ = parent;
@@ -199,7 +191,7 @@ SceneObject* Engine::instantiate(const SceneObject& original, const Pose& pose, 
   }
   raw->transform().dirty_ = false;
   raw->transform().invalidate();
-  raw->transform().setPositionAndRotation(pose.position, pose.rotation);
+  if (pose) raw->transform().setPositionAndRotation(pose->position, pose->rotation);
   if (config_.playing && raw->scene_) awaken(*raw);
   return raw;
 }

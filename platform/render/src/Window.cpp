@@ -13,6 +13,16 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& 
             "); run with --headless to play without one";
     return nullptr;
   }
+  // With no display SDL falls back to drawing off screen; a player would see nothing, so that
+  // only counts as a window when asked for by name (SDL_VIDEODRIVER=offscreen).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+      !(wanted && SDL_strcmp(wanted, driver) == 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error = "cannot open a window: no display was found; run with --headless to play without one";
+    return nullptr;
+  }
   SDL_GL_ResetAttributes();
   if (config.gles) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);

@@ -165,6 +165,7 @@ class Engine {
   void unloadScene();
   bool installScene(LoadResult r, const std::string& path, int index, std::string& error);
   std::unique_ptr<SceneObject> detach(SceneObject& o);
+  SceneObject* placeCopy(std::unique_ptr<SceneObject> copy, SceneObject* parent, const Pose* pose);
 
   EngineConfig config_;
   std::vector<System*> systems_;
