@@ -3,7 +3,8 @@
 
 The track comes from the baked demo loop (content/scenes/track_demo.json) and the vehicles from the
 train templates (content/templates/*.json), with a body added so they show; run again after either
-changes:  python3 scripts/make-game-scene.py
+changes:  python3 scripts/make-game-scene.py [BAKED_TRACK_SCENE.json]
+The optional argument reads the track from a freshly baked copy instead of the content's own.
 """
 import copy
 import json
@@ -41,20 +42,12 @@ def renumber(objects, offset):
     return fix(objects)
 
 
-# ---- vehicles: the train templates with a visible body ------------------------------------------
-def body(size, y, colour_material):
-    return {"name": "Body", "position": [0, y, 0], "scale": size,
-            "components": [{"type": "MeshFilter", "fields": {"mesh": "primitives/cube"}},
-                           {"type": "MeshRenderer", "fields": {"materials": [colour_material]}}]}
-
-
-def vehicle(src, dst, size, material, extra=None):
+# ---- the locomotive: the train template with keyboard driving and a door controller ---------------
+def vehicle(src, dst, extra):
     doc = load("templates/" + src)
     root = doc["objects"][0] if "objects" in doc else doc
     root = copy.deepcopy(root)
-    root.setdefault("children", []).append(body(size, size[1] / 2 + 0.7, material))
-    if extra:
-        extra(root)
+    extra(root)
     save("templates/" + dst, {"objects": [root]} if "objects" in doc else root)
 
 
@@ -68,9 +61,7 @@ def with_keyboard(root):
             c.setdefault("fields", {})["enginesOn"] = True  # a newcomer can drive off at once
 
 
-vehicle("locomotive.json", "game_locomotive.json", [3.0, 3.6, 17.0], "materials/demo_red.json", with_keyboard)
-vehicle("box_wagon.json", "game_box_wagon.json", [2.9, 3.2, 14.0], "materials/demo_blue.json")
-vehicle("tank_wagon.json", "game_tank_wagon.json", [2.7, 2.8, 14.0], "materials/demo_yellow.json")
+vehicle("locomotive.json", "game_locomotive.json", with_keyboard)
 
 
 # ---- the panel ------------------------------------------------------------------------------------
@@ -251,31 +242,23 @@ world = [
 ]
 
 # ---- the track and the train -------------------------------------------------------------------------
-track_doc = load("scenes/track_demo.json")
+track_args = [a for a in sys.argv[1:] if not a.startswith("--")]
+if track_args:
+    with open(track_args[0]) as f:
+        track_doc = json.load(f)
+else:
+    track_doc = load("scenes/track_demo.json")
 track = renumber(track_doc["objects"], 0)
 
-
-def strip_collider_fields(o):
-    """The collider's stored centre line and material are read only by builds without the physics
-    library; keeping just the mesh lets the scene load in both."""
-    for c in o.get("components", []):
-        if c["type"] == "SMR_GeneratedCollider":
-            c["fields"] = {k: v for k, v in c.get("fields", {}).items() if k == "_mesh"}
-    for ch in o.get("children", []):
-        strip_collider_fields(ch)
-
-
-for o in track:
-    strip_collider_fields(o)
-
 START_Z = 60.0  # on the first straight of the loop, heading +z
+RIDE_HEIGHT = 0.6 + 1.5  # the running surface above the spline, and the templates' origin above it
 segments = [
-    ["templates/game_box_wagon.json", "templates/game_tank_wagon.json"],
-    ["templates/game_tank_wagon.json", "templates/game_box_wagon.json"],
-    ["templates/game_box_wagon.json"],
+    ["templates/box_wagon.json", "templates/tank_wagon.json"],
+    ["templates/tank_wagon.json", "templates/box_wagon.json"],
+    ["templates/box_wagon.json"],
 ]
-# The segment templates stand behind the locomotive (couplers 18 m and 15 m apart).
-segment_pos = [START_Z - 16.5 - 15.0 * i for i in range(len(segments))]
+# The segment templates stand behind the locomotive (couplers 18 m and 14 m apart).
+segment_pos = [START_Z - 16.0 - 14.0 * i for i in range(len(segments))]
 segment_holders = []
 wagon_segments = []
 for i, variants in enumerate(segments):
@@ -284,7 +267,7 @@ for i, variants in enumerate(segments):
         oid = 940 + 10 * i + j
         holder_ids.append(oid)
         segment_holders.append({"name": "Segment %d variant %d" % (i, j), "id": oid, "template": path,
-                                "position": [0, 0, segment_pos[i]]})
+                                "position": [0, RIDE_HEIGHT, segment_pos[i]]})
     wagon_segments.append({"variantTemplates": [{"ref": x} for x in holder_ids]})
 templates_holder = {"name": "Wagon choices", "active": False, "children": segment_holders}
 
@@ -292,7 +275,7 @@ spawner = {"name": "Train build spawner", "id": SPAWNER, "components": [
     {"type": "TrainBuildSpawner", "fields": {"demoUI": {"ref": PANEL},
                                              "locomotives": ["templates/game_locomotive.json"],
                                              "locoPos": {"ref": SPAWNER + 50}, "wagonSegments": wagon_segments}}]}
-loco_pos = {"name": "Locomotive start", "id": SPAWNER + 50, "position": [0, 0, START_Z]}
+loco_pos = {"name": "Locomotive start", "id": SPAWNER + 50, "position": [0, RIDE_HEIGHT, START_Z]}
 
 managers = [{"name": "Wagon panel", "id": WAGON_PANEL, "components": [{"type": "UIWagonManager"}]},
             {"name": "Task manager", "components": [{"type": "TaskManager"}]}]

@@ -20,7 +20,7 @@
 #include "platform/physics/PhysicsSystem.h"
 using World = platform::physics::PhysicsSystem;
 #else
-#include "platform/physics/Rigidbody.h"
+#include "platform/physics/Components.h"
 using World = platform::physics::KinematicWorld;
 #endif
 
@@ -48,7 +48,8 @@ Pose behindOnTrack(const Varnock::Splines::Spline& s, const Vec3& start, float b
     i = prev;
   }
   size_t next = (i + 1) % pts.size();
-  return Pose{pts[i], math::lookRotation(glm::normalize(pts[next] - pts[i]))};
+  // The templates ride 1.5 m above the running surface, which lies 0.6 m above the spline.
+  return Pose{pts[i] + Vec3(0, 2.1f, 0), math::lookRotation(glm::normalize(pts[next] - pts[i]))};
 }
 
 Split measure(int wagons, bool window, int frames) {
@@ -78,13 +79,13 @@ Split measure(int wagons, bool window, int frames) {
     auto* spline = engine.findObjectOfType<Varnock::Splines::Spline>();
     SceneObject* start = engine.find("Locomotive start");
     std::string e;
-    auto box = AssetDatabase::get().load<TemplateAsset>("templates/game_box_wagon.json", e);
+    auto box = AssetDatabase::get().load<TemplateAsset>("templates/box_wagon.json", e);
     SceneObject* holder = engine.createObject("Bench wagons");
     holder->setActive(false);
     spawner->wagonSegments.clear();
     for (int i = 0; i < wagons; ++i) {
       SceneObject* w = engine.instantiate(Template(box), behindOnTrack(*spline, start->transform().position(),
-                                                                       16.5f + 15.0f * i), holder);
+                                                                       16.0f + 14.0f * i), holder);
       spawner->wagonSegments.push_back(wagonSegment{{Template(w)}});
     }
   }

@@ -22,7 +22,7 @@ using Varnock::RailroadSystem::TrainController_v3;
 #include "platform/physics/PhysicsSystem.h"
 using World = platform::physics::PhysicsSystem;
 #else
-#include "platform/physics/Rigidbody.h"
+#include "platform/physics/Components.h"
 using World = platform::physics::KinematicWorld;
 #endif
 
@@ -73,7 +73,7 @@ TEST_F(GameScene, ThePanelsThrottleDrivesTheTrainAndItsReadOutFollows) {
   EXPECT_FLOAT_EQ(loco->Acceleration(), 1);
   EXPECT_GT(loco->Speed_KPH(), 10);
   EXPECT_EQ(run.panel()->speedText->text(), shownSpeed(loco->Speed_KPH()));
-  ASSERT_TRUE(run.until([&] { return run.seconds() > 9 && loco->Speed_MPS() == 0; }, 60));
+  ASSERT_TRUE(run.until([&] { return run.seconds() > 9 && loco->Speed_MPS() < 0.01f; }, 60));
   EXPECT_FLOAT_EQ(loco->Acceleration(), 0);
   EXPECT_GT(loco->transform().position().z, startZ + 10);
   run.frames(2);
@@ -93,7 +93,7 @@ TEST_F(GameScene, TheKeyboardTakesOverFromThePanel) {
   EXPECT_FLOAT_EQ(loco->Acceleration(), 1);
   EXPECT_GT(loco->Speed_KPH(), 10);
   EXPECT_EQ(run.panel()->speedText->text(), shownSpeed(loco->Speed_KPH()));
-  ASSERT_TRUE(run.until([&] { return run.seconds() > 9 && loco->Speed_MPS() == 0; }, 60));
+  ASSERT_TRUE(run.until([&] { return run.seconds() > 9 && loco->Speed_MPS() < 0.01f; }, 60));
   EXPECT_FLOAT_EQ(loco->Acceleration(), 0);
 }
 

@@ -17,7 +17,7 @@
 #include "platform/physics/PhysicsSystem.h"
 using World = platform::physics::PhysicsSystem;
 #else
-#include "platform/physics/Rigidbody.h"
+#include "platform/physics/Components.h"
 using World = platform::physics::KinematicWorld;
 #endif
 
