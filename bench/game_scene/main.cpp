@@ -14,6 +14,7 @@
 #include "platform/render/Display.h"
 #include "platform/ui/UISystem.h"
 #include "track/DemoUI_v3.h"
+#include "train/TrainController_v3.h"
 #include "world/Spline.h"
 
 #if PLAY_REAL_PHYSICS
@@ -30,6 +31,7 @@ namespace {
 
 struct Split {
   double sim = 0, logic = 0, render = 0;
+  size_t coupled = 0;  // wagons in the train when measured
 };
 
 // Point and heading `back` metres behind the start along the track's centre line.
@@ -93,6 +95,7 @@ Split measure(int wagons, bool window, int frames) {
   if (DemoUI_v3* p = DemoUI_v3::instance.get(); p && p->accelerationSlider) p->accelerationSlider->setValue(8);
   for (int f = 0; f < 60; ++f) engine.frame(1.0f / 60);  // warm-up
   Split s;
+  if (DemoUI_v3* p = DemoUI_v3::instance.get(); p && p->train) s.coupled = p->train->ConnectedWagons().size();
   for (int f = 0; f < frames; ++f) {
     engine.frame(1.0f / 60);
     const auto& st = engine.lastFrameStats();
@@ -125,8 +128,8 @@ int main(int argc, char** argv) {
   std::printf("game scene, %s, %d frames, ms per frame (physics: %s)\n", window ? "window" : "headless", frames,
               PLAY_REAL_PHYSICS ? "physics library" : "kinematic stand-in");
   std::printf("%-22s %10s %10s %10s %14s\n", "", "simulation", "logic", "rendering", "sim+logic");
-  std::printf("%-22s %10.3f %10.3f %10.3f %14.3f\n", "default train (3)", a.sim, a.logic, a.render, a.sim + a.logic);
-  std::printf("%-22s %10.3f %10.3f %10.3f %14.3f\n", "40 wagons", b.sim, b.logic, b.render, b.sim + b.logic);
+  std::printf("%-22s %10.3f %10.3f %10.3f %14.3f\n", ("default train (" + std::to_string(a.coupled) + ")").c_str(), a.sim, a.logic, a.render, a.sim + a.logic);
+  std::printf("%-22s %10.3f %10.3f %10.3f %14.3f\n", ("long train (" + std::to_string(b.coupled) + ")").c_str(), b.sim, b.logic, b.render, b.sim + b.logic);
   std::printf("%-22s %10.2f %10.2f %10.2f %14.2f\n", "ratio 40 / default", b.sim / a.sim, b.logic / a.logic,
               a.render > 0 ? b.render / a.render : 0.0, (b.sim + b.logic) / (a.sim + a.logic));
   return 0;

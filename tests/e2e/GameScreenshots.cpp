@@ -54,7 +54,7 @@ void shoot(int width, int height, bool everyRig) {
 
   DemoUI_v3* panel = DemoUI_v3::instance.get();
   ASSERT_TRUE(panel && panel->train);
-  panel->accelerationSlider->setValue(4);  // half throttle, so the shots show a moving train
+  panel->accelerationSlider->setValue(8);  // full throttle, so the shots show a moving train
   auto* cams = engine.findObjectOfType<CamController>();
   ASSERT_NE(cams, nullptr);
   const int rigs = everyRig ? static_cast<int>(cams->cams.size()) : 1;
