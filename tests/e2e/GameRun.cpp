@@ -1,11 +1,10 @@
 #include "GameRun.h"
 
-#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
 #include "game/StartupMode.h"
-#include "train/EngineParts.h"
+#include "game/StateHash.h"
 
 namespace e2e {
 
@@ -50,21 +49,6 @@ Varnock::RailroadSystem::TrainController_v3* GameRun::locomotive() const {
   return p ? p->train.get() : nullptr;
 }
 
-std::uint64_t GameRun::bodyHash() const {
-  // FNV-1a over the bit patterns: equal runs give equal numbers, any drift changes it.
-  std::uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](float f) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    for (int i = 0; i < 4; ++i) h = (h ^ ((bits >> (8 * i)) & 0xff)) * 1099511628211ull;
-  };
-#if TRAIN_HAS_PHYSICS
-  for (auto* b : engine.findObjectsOfType<physics::Rigidbody>()) {
-    const Vec3 p = b->transform().position(), v = b->velocity();
-    for (float f : {p.x, p.y, p.z, v.x, v.y, v.z}) mix(f);
-  }
-#endif
-  return h;
-}
+std::uint64_t GameRun::bodyHash() const { return game::bodyStateHash(engine); }
 
 }  // namespace e2e

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "GameRun.h"
+#include "game/StateHash.h"
 #include "cameras/CamController.h"
 #include "track/TrainPlayerInput.h"
 #include "platform/vcam/Vcam.h"
@@ -105,7 +106,7 @@ TEST_F(GameScene, TheSameSeedAndScriptEndInTheSameState) {
     ASSERT_TRUE(run.ok()) << run.error;
     run.frames(12 * 60);
     h = run.bodyHash();
-    std::printf("final state hash %016llx\n", static_cast<unsigned long long>(h));
+    std::printf("%s\n", game::finalStateLine(run.engine).c_str());
   }
   EXPECT_EQ(hashes[0], hashes[1]);
 }

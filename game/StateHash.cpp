@@ -1,0 +1,37 @@
+#include "game/StateHash.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/core/Core.h"
+#include "train/EngineParts.h"
+
+namespace game {
+
+std::uint64_t bodyStateHash(const platform::Engine& engine) {
+  // FNV-1a over the bit patterns: equal runs give equal numbers, any drift changes it.
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](float f) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    for (int i = 0; i < 4; ++i) h = (h ^ ((bits >> (8 * i)) & 0xff)) * 1099511628211ull;
+  };
+#if TRAIN_HAS_PHYSICS
+  for (auto* b : engine.findObjectsOfType<platform::physics::Rigidbody>()) {
+    const platform::Vec3 p = b->transform().position(), v = b->velocity();
+    for (float f : {p.x, p.y, p.z, v.x, v.y, v.z}) mix(f);
+  }
+#else
+  (void)engine;
+  (void)mix;
+#endif
+  return h;
+}
+
+std::string finalStateLine(const platform::Engine& engine) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "final state hash %016llx", static_cast<unsigned long long>(bodyStateHash(engine)));
+  return buf;
+}
+
+}  // namespace game
