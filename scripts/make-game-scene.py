@@ -212,11 +212,12 @@ rigs = [
                                               "horizontalAxis": {"value": 30, "maxSpeed": 100, "inputName": "Mouse X"},
                                               "lens": {"fieldOfView": 55, "farClipPlane": 800}}}]},
     {"name": "Side rig", "id": SIDE, "active": False, "components": [
-        {"type": "VirtualCamera", "fields": {"priority": 10, "followOffset": [14, 3, 4], "damping": [0.2, 0.2, 0.2],
+        {"type": "VirtualCamera", "fields": {"priority": 10, "followOffset": [18, 3.5, 4], "damping": [0.2, 0.2, 0.2],
                                              "lens": {"fieldOfView": 50, "farClipPlane": 800}}}]},
-    {"name": "Cab rig", "id": CAB, "active": False, "components": [
-        {"type": "VirtualCamera", "fields": {"priority": 10, "followOffset": [0, 5.2, 7.5], "damping": [0, 0, 0],
-                                             "lens": {"fieldOfView": 65, "farClipPlane": 800}}}]},
+    # Every rig looks at the vehicle it follows, so the view from ahead looks back along the train.
+    {"name": "Front rig", "id": CAB, "active": False, "components": [
+        {"type": "VirtualCamera", "fields": {"priority": 10, "followOffset": [-4, 5, 32], "damping": [0.2, 0.2, 0.2],
+                                             "lens": {"fieldOfView": 50, "farClipPlane": 800}}}]},
 ]
 cameras = {"name": "Cameras", "id": CAMS, "components": [
     {"type": "CamController", "fields": {"cams": [{"ref": CHASE}, {"ref": ORBIT}, {"ref": SIDE}, {"ref": CAB}],
