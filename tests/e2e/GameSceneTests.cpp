@@ -59,6 +59,17 @@ TEST_F(GameScene, FreeBuildPlacesTheTrainAndPointsPanelAndCamerasAtIt) {
     ASSERT_NE(vc, nullptr);
     EXPECT_EQ(vc->follow.get(), &loco->transform()) << rig->name();
   }
+  // The panel's CAR buttons move every rig along the coupled train; CAM buttons change the live rig.
+  const auto wagons = loco->ConnectedWagons();
+  ASSERT_EQ(wagons.size(), 3u);
+  cams->PreviousWagon();
+  cams->PreviousWagon();
+  for (auto& rig : cams->cams) EXPECT_EQ(rig->getComponent<vcam::VirtualCameraBase>()->lookAt.get(), &wagons[1]->transform());
+  cams->NextCam();
+  cams->SetCam();
+  run.frames(1);
+  EXPECT_TRUE(cams->cams.back()->activeSelf());
+  EXPECT_EQ(vcam::VirtualCameraBase::chooseLive(), cams->cams.back()->getComponent<vcam::VirtualCameraBase>());
 }
 
 TEST_F(GameScene, ThePanelsThrottleDrivesTheTrainAndItsReadOutFollows) {
