@@ -1,0 +1,25 @@
+#pragma once
+// Per-wagon data the locomotive weighs and the wagon panel shows: picture, weights, power, cargo.
+#include <memory>
+
+#include "platform/core/Core.h"
+#include "train/EngineParts.h"
+
+class WagonDetails : public platform::Component {
+ public:
+#if TRAIN_HAS_RENDER
+  std::shared_ptr<platform::render::Texture> UIIcon;
+#endif
+  platform::Ref<platform::SceneObject> cargoObject;
+  float weight_empty = 20;
+  float weight_full = 100;
+  bool isLoco = false;
+  float locoPower = 0;
+  bool HasCargo = false;
+
+  float Weight() const { return HasCargo ? weight_full : weight_empty; }
+  // Shows or hides the load and marks the wagon loaded or empty.
+  void EnableCargo(bool _enabled);
+
+  static void describe(platform::TypeBuilder<WagonDetails>& t);
+};

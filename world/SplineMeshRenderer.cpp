@@ -1,0 +1,521 @@
+#include "world/SplineMeshRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+#include "world/Spline.h"
+
+namespace Varnock::Splines {
+
+using namespace platform;
+
+PLATFORM_REGISTER(SplineMeshRenderer);
+
+namespace {
+
+// "1,234" for 1234.4: thousands separators, no decimals, halves away from zero.
+std::string thousands(float value) {
+  const long long v = std::llround(static_cast<double>(value));
+  std::string digits = std::to_string(v < 0 ? -v : v);
+  std::string out;
+  const int n = static_cast<int>(digits.size());
+  for (int i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return v < 0 ? "-" + out : out;
+}
+
+bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+void destroyNow(SceneObject* o) {
+  if (!o) return;
+  Engine& e = Engine::current();
+  e.playing() ? e.destroy(o) : e.destroyImmediate(o);
+}
+
+SceneObject* findDirectChild(SceneObject& parent, const std::string& name) {
+  for (auto& c : parent.children())
+    if (c->name() == name && !c->destroyRequested()) return c.get();
+  return nullptr;
+}
+
+SceneObject* newChild(SceneObject& parent, const std::string& name) {
+  SceneObject* o = Engine::current().createObject(name, &parent);
+  o->transform().setLocalPosition(Vec3(0.0f));
+  o->transform().setLocalRotation(math::kIdentity);
+  return o;
+}
+
+constexpr float kWeldTolerance = 1e-10f;  // squared distance
+constexpr float kWeldCell = 1e-3f;        // lookup cell, wider than the tolerance
+constexpr int kWeldBuckets = 1 << 17;
+
+std::int64_t cellOf(float v) { return static_cast<std::int64_t>(std::floor(static_cast<double>(v) / kWeldCell)); }
+
+std::uint32_t bucketOf(std::int64_t x, std::int64_t y, std::int64_t z) {
+  const std::uint64_t h = static_cast<std::uint64_t>(x) * 73856093ull ^ static_cast<std::uint64_t>(y) * 19349663ull ^
+                          static_cast<std::uint64_t>(z) * 83492791ull;
+  return static_cast<std::uint32_t>((h ^ (h >> 29)) & (kWeldBuckets - 1));
+}
+
+}  // namespace
+
+// ---- properties ------------------------------------------------------------------------------------
+
+void SplineMeshRenderer::SetSpline(Spline* spline) {
+  _spline.reset(spline);
+  ExtrudeMesh();
+}
+
+void SplineMeshRenderer::SetMeshGenerationProfile(std::shared_ptr<SMR_MeshGenerationProfile> profile) {
+  _meshGenerationProfile = std::move(profile);
+  ExtrudeMesh();
+}
+
+float SplineMeshRenderer::GetLerpValue(float value, float oldMin, float oldMax, float newMin, float newMax) {
+  return (value - oldMin) / (oldMax - oldMin) * (newMax - newMin) + newMin;
+}
+
+void SplineMeshRenderer::onEnable() { FetchReferences(); }
+
+void SplineMeshRenderer::FetchReferences() {
+  if (!_spline) _spline.reset(getComponent<Spline>());
+  if (!_auxTransform1) {
+    SceneObject* a = findDirectChild(sceneObject(), "Aux1");
+    _auxTransform1.reset(a ? a : newChild(sceneObject(), "Aux1"));
+  }
+  if (!_auxTransform2) {
+    SceneObject* a = findDirectChild(sceneObject(), "Aux2");
+    _auxTransform2.reset(a ? a : newChild(sceneObject(), "Aux2"));
+  }
+}
+
+SceneObject* SplineMeshRenderer::ConnectNewRenderer() { return _spline ? _spline->AppendSpline() : nullptr; }
+
+// ---- generation --------------------------------------------------------------------------------------
+
+bool SplineMeshRenderer::SplineUsable() const {
+  const std::string& me = name();
+  if (!_spline) {
+    log::warning(me + ": there is no Spline to follow. Add a Spline to the object and try again.");
+    return false;
+  }
+  const auto& p = _spline->ControlPointsPositions();
+  if (p.size() < 4) {
+    log::warning(me + ": the spline needs at least one curve (four control points) for mesh generation.");
+    return false;
+  }
+  for (const Vec3& v : p)
+    if (!finite(v)) {
+      log::warning(me + ": the spline has control points that are not finite numbers. No mesh was generated.");
+      return false;
+    }
+  for (size_t i = 0; i + 3 < p.size(); i += 3) {
+    const float net = glm::length(p[i + 1] - p[i]) + glm::length(p[i + 2] - p[i + 1]) + glm::length(p[i + 3] - p[i + 2]);
+    if (!(net > 1e-5f)) {
+      log::warning(me + ": curve " + std::to_string(i / 3) + " of the spline has zero length. No mesh was generated.");
+      return false;
+    }
+  }
+  return true;
+}
+
+void SplineMeshRenderer::ExtrudeMesh() {
+  if (!_meshGenerationProfile) {
+    log::warning(name() + ": Mesh Generation Profile Cannot be null. Please Select a profile and try again.");
+    return;
+  }
+  if (!Engine::currentOrNull()) return;
+  FetchReferences();
+  if (!SplineUsable()) return;
+  const SMR_MeshGenerationProfile& profile = *_meshGenerationProfile;
+
+  ScanGenerationProfile();
+  ConfigureLODGroup();
+
+  bool exceeded = false;
+  int splitIndex = 0;
+  ProceduralMeshGeneration(profile.baseMeshLODS, _generatedMeshes, exceeded, splitIndex);
+  if (exceeded && _autoSplit) {
+    // A split only helps when the part before the limit holds at least one whole segment.
+    if (splitIndex < 0) {
+      log::warning(name() + ": one segment of the base mesh alone exceeds the vertices limit; the spline cannot be split.");
+    } else if (_splitDepth > 1000) {
+      log::warning(name() + ": auto split stopped after 1000 splits.");
+    } else {
+      ++_splitDepth;
+      Ref<SplineMeshRenderer> self(this);
+      _spline->SplitSpline(splitIndex);
+      if (self) --_splitDepth;
+      return;
+    }
+  }
+
+  bool ignored = false;
+  int ignoredIndex = 0;
+  ProceduralMeshGeneration(profile.meshColliders, _generatedColliders, ignored, ignoredIndex);
+  ProceduralMeshGeneration(profile.miniMapMeshes, _generatedMinimapMeshes, ignored, ignoredIndex);
+
+  if (renderIndicators) {
+    ProceduralMeshGeneration(profile.idicatorMeshes, _generatedIdicatorMeshes, ignored, ignoredIndex);
+    SceneObject* holder = !_generatedColliders.empty() && _generatedColliders[0] ? &_generatedColliders[0]->sceneObject() : nullptr;
+    for (auto& ind : _generatedIdicatorMeshes) {
+      if (!ind) continue;
+      ind->SetMaterials(profile.idicatorMats);
+      ind->sceneObject().setLayer(13);
+      if (holder) ind->transform().setParent(&holder->transform());
+    }
+  } else {
+    for (auto& ind : _generatedIdicatorMeshes)
+      if (ind) Engine::current().destroyImmediate(&ind->sceneObject());
+    _generatedIdicatorMeshes.clear();
+  }
+
+  for (auto& m : _generatedMeshes)
+    if (m) m->SetMaterials(profile.materials, profile.shadowMode);
+  for (auto& m : _generatedMinimapMeshes)
+    if (m) {
+      m->SetMaterials(profile.minimapMats);
+      m->sceneObject().setLayer(12);
+    }
+  SpawnCaps();
+}
+
+template <class T>
+void SplineMeshRenderer::EqualizeBaseAndTargetArrays(const std::vector<std::shared_ptr<SplineMesh>>& baseMeshes,
+                                                     std::vector<Ref<T>>& outputs, const char* namePrefix,
+                                                     bool colliderKind) {
+  const int b = static_cast<int>(baseMeshes.size());
+  const int n = static_cast<int>(outputs.size());
+  if (b == n) return;
+  if (b > n) {
+    for (int i = n + 1; i <= b; ++i) {
+      SceneObject* o = newChild(sceneObject(), namePrefix + std::to_string(colliderKind ? i : i - 1));
+      outputs.emplace_back(o->addComponent<T>());
+    }
+    return;
+  }
+  for (int i = n - 1; i >= b; --i) {
+    if (outputs[i]) Engine::current().destroyImmediate(&outputs[i]->sceneObject());
+    outputs.pop_back();
+  }
+}
+
+void SplineMeshRenderer::ScanGenerationProfile() {
+  auto collect = [this](auto& outputs, bool includeInactive) {
+    using Ref_t = typename std::remove_reference_t<decltype(outputs)>::value_type;
+    outputs.clear();
+    for (auto* c : sceneObject().getComponentsInChildren<std::remove_pointer_t<decltype(std::declval<Ref_t>().get())>>(includeInactive))
+      outputs.emplace_back(c);
+  };
+  collect(_generatedMeshes, false);
+  collect(_generatedColliders, true);
+  collect(_generatedIdicatorMeshes, true);
+  collect(_generatedMinimapMeshes, true);
+
+  const SMR_MeshGenerationProfile& p = *_meshGenerationProfile;
+  EqualizeBaseAndTargetArrays(p.baseMeshLODS, _generatedMeshes, "Mesh_LOD", false);
+  EqualizeBaseAndTargetArrays(p.idicatorMeshes, _generatedIdicatorMeshes, "Indicator_", false);
+  EqualizeBaseAndTargetArrays(p.meshColliders, _generatedColliders, "Collider_", true);
+  EqualizeBaseAndTargetArrays(p.miniMapMeshes, _generatedMinimapMeshes, "miniMap_", false);
+  for (size_t k = 0; k < _generatedColliders.size(); ++k)
+    if (_generatedColliders[k])
+      _generatedColliders[k]->SetPhysicMaterial(k < p.physicMaterials.size() ? p.physicMaterials[k] : nullptr);
+}
+
+void SplineMeshRenderer::ConfigureLODGroup() {
+  const int n = static_cast<int>(_generatedMeshes.size());
+  _lodTransitionHeights.clear();
+  for (int i = 0; i < n; ++i)
+    _lodTransitionHeights.push_back(i < n - 1 ? 1.0f / (static_cast<float>(i) + 1.5f) : _meshGenerationProfile->cullingRatio);
+}
+
+template <class T>
+void SplineMeshRenderer::ProceduralMeshGeneration(const std::vector<std::shared_ptr<SplineMesh>>& baseMeshes,
+                                                  std::vector<Ref<T>>& outputs, bool& exceeded, int& splitIndex) {
+  exceeded = false;
+  splitIndex = 0;
+  for (size_t k = 0; k < outputs.size() && k < baseMeshes.size(); ++k) {
+    FetchReferences();
+    if (!_auxTransform1 || !outputs[k]) continue;
+    _auxTransform1->transform().setPositionAndRotation(Vec3(0.0f), math::kIdentity);
+    if (_auxTransform2) _auxTransform2->transform().setPositionAndRotation(Vec3(0.0f), math::kIdentity);
+    ClearOutputLists();
+    const SplineMesh* base = baseMeshes[k].get();
+    if (!base) {
+      log::warning(name() + ": base mesh " + std::to_string(k) + " of the profile is missing.");
+      continue;
+    }
+    if (!ScanBaseMesh(*base)) continue;
+    CreateMesh(exceeded, splitIndex);
+    _scannedMesh = nullptr;
+    WriteOutputMesh(*outputs[k]->Mesh());
+    if (exceeded) break;
+  }
+}
+
+bool SplineMeshRenderer::ScanBaseMesh(const SplineMesh& mesh) {
+  const int n = static_cast<int>(mesh.vertices.size());
+  if (mesh.uv.empty() || static_cast<int>(mesh.uv.size()) != n) {
+    log::warning(mesh.name + " is not UV mapped. Mesh segment must be UV mapped for mesh generation to work.");
+    return false;
+  }
+  for (auto& sub : mesh.subMeshes)
+    for (std::uint32_t i : sub)
+      if (i >= static_cast<std::uint32_t>(n)) {
+        log::warning(mesh.name + " has a triangle index past its vertices. The base mesh was skipped.");
+        return false;
+      }
+  _baseMesh_VertexCount = n;
+  _baseMesh_SubMeshCount = mesh.subMeshCount();
+  _baseMesh_vertices = mesh.vertices;
+  _baseMesh_normals = mesh.normals;
+  _baseMesh_normals.resize(n, Vec3(0.0f));
+  _baseMesh_tangents = mesh.tangents;
+  _baseMesh_tangents.resize(n, Vec4(0.0f));
+  _baseMesh_uv = mesh.uv;
+  _scannedMesh = &mesh;
+  _baseMeshMinZ = 0.0f;
+  _baseMeshMaxZ = 0.0f;
+  for (const Vec3& v : _baseMesh_vertices) {
+    _verticeScanned = v;
+    _baseMeshMinZ = std::min(_baseMeshMinZ, v.z);
+    _baseMeshMaxZ = std::max(_baseMeshMaxZ, v.z);
+  }
+  _baseMeshLength = _baseMeshMaxZ - _baseMeshMinZ;
+  // Frames one base-mesh length apart: a mesh with no depth would never advance along the spline.
+  if (!(_baseMeshLength > 1e-4f) || !std::isfinite(_baseMeshLength)) {
+    log::warning(mesh.name + " has no length along z. Mesh segment must have a length for mesh generation to work.");
+    return false;
+  }
+  return true;
+}
+
+void SplineMeshRenderer::ClearOutputLists() {
+  _vertices.clear();
+  _normals.clear();
+  _uvs.clear();
+  _tangents.clear();
+  for (auto& t : _subMeshTriangles) t.clear();
+  _subMeshesUsed = 0;
+  _weldHeads.assign(kWeldBuckets, -1);
+  _weldNext.clear();
+}
+
+void SplineMeshRenderer::CreateMesh(bool& exceeded, int& splitIndex) {
+  exceeded = false;
+  if (!_spline || !_auxTransform1 || !_auxTransform2 || !_scannedMesh) return;
+  _splineLength = _spline->Length();
+  const std::vector<OrientedPoint> points = _spline->CalculateOrientedPoints(_baseMeshLength, true, 10.0f);
+  _triangleWorldToLocal = transform().worldToLocal();
+  Transform& a1 = _auxTransform1->transform();
+  Transform& a2 = _auxTransform2->transform();
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    const OrientedPoint& p = points[i];
+    const OrientedPoint& q = points[i + 1];
+    a1.setPositionAndRotation(p.Position() + _meshOffset, math::lookRotation(p.Forward(), p.Up()));
+    a2.setPositionAndRotation(q.Position() + _meshOffset, math::lookRotation(q.Forward(), q.Up()));
+    _triangleLocalToWorld_Start = a1.localToWorld();
+    _triangleLocalToWorld_End = a2.localToWorld();
+    AddMeshSegment(*_scannedMesh, exceeded);
+    if (exceeded) {
+      // A limit hit inside the very first segment cannot be cured by splitting.
+      splitIndex = i == 0 ? -1 : _spline->GetCurveStartingPointIndex(static_cast<int>(i));
+      _meshGenerationMethod = MeshGenerationMethod::Manual;
+      return;
+    }
+  }
+}
+
+void SplineMeshRenderer::AddMeshSegment(const SplineMesh& baseMesh, bool& exceeded) {
+  // Bend every base vertex once for this segment; triangles share their corners' results.
+  const glm::mat3 startDir(_triangleLocalToWorld_Start), endDir(_triangleLocalToWorld_End),
+      toLocal(_triangleWorldToLocal);
+  const int n = _baseMesh_VertexCount;
+  _segmentVertices.resize(n);
+  _segmentNormals.resize(n);
+  _segmentTangents.resize(n);
+  const float range = _baseMeshMaxZ - _baseMeshMinZ;
+  for (int v = 0; v < n; ++v) {
+    const Vec3& b = _baseMesh_vertices[v];
+    const float f = std::clamp((b.z - _baseMeshMinZ) / range, 0.0f, 1.0f);
+    const Vec4 cross(b.x, b.y, 0.0f, 1.0f);
+    const Vec3 ps(_triangleLocalToWorld_Start * cross), pe(_triangleLocalToWorld_End * cross);
+    _segmentVertices[v] = Vec3(_triangleWorldToLocal * Vec4(ps + (pe - ps) * f, 1.0f));
+    const Vec3& nb = _baseMesh_normals[v];
+    const Vec3 ns = startDir * nb, ne = endDir * nb;
+    _segmentNormals[v] = toLocal * (ns + (ne - ns) * f);
+    const Vec3 gb(_baseMesh_tangents[v]);
+    const Vec3 gs = startDir * gb, ge = endDir * gb;
+    _segmentTangents[v] = Vec4(toLocal * (gs + (ge - gs) * f), 0.0f);
+  }
+  for (int s = 0; s < baseMesh.subMeshCount(); ++s) {
+    const std::vector<std::uint32_t>& indices = baseMesh.subMeshes[s];
+    if (static_cast<int>(_subMeshTriangles.size()) < s + 1) _subMeshTriangles.resize(s + 1);
+    _subMeshesUsed = std::max(_subMeshesUsed, s + 1);
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+      for (int c = 0; c < 3; ++c) {
+        const std::uint32_t v = indices[t + c];
+        _triangleVertices[c] = _segmentVertices[v];
+        _triangleNormals[c] = _segmentNormals[v];
+        _triangleTangents[c] = _segmentTangents[v];
+        _triangleUvs[c] = _baseMesh_uv[v];
+      }
+      CreateTriangle(s, exceeded);
+      if (exceeded) return;
+    }
+  }
+}
+
+void SplineMeshRenderer::CreateTriangle(int s, bool& exceeded) {
+  const int count = static_cast<int>(_vertices.size());
+  exceeded = _autoSplit ? count + 3 > _verticesLimit : count + 3 > kMaxVertices;
+  if (exceeded) {
+    if (_autoSplit) {
+      log::warning("Vertices limit reached. Auto split triggered.");
+    } else {
+      std::string text =
+          "Meshes cannot have more than 65000 vertices. \nIf you need to go even further, please use the Split Spline "
+          "operation to reduce the size of your spline and keep building using the newly created spline OR enable "
+          "the Auto Split Property";
+      if (_meshGenerationMethod == MeshGenerationMethod::Realtime) text += "\nRealtime mesh generation disabled.";
+      log::warning(text);
+    }
+    return;
+  }
+  const int from = std::max(0, count - _baseMesh_VertexCount);
+  std::vector<std::uint32_t>& triangles = _subMeshTriangles[s];
+  for (int c = 0; c < 3; ++c) {
+    const int found = FindWeld(c, from);
+    if (found >= 0) {
+      triangles.push_back(static_cast<std::uint32_t>(found));
+      continue;
+    }
+    triangles.push_back(static_cast<std::uint32_t>(_vertices.size()));
+    _vertices.push_back(_triangleVertices[c]);
+    _normals.push_back(_triangleNormals[c]);
+    _uvs.push_back(_triangleUvs[c]);
+    _tangents.push_back(_triangleTangents[c]);
+  }
+  // Corners of this triangle become weld candidates only for the triangles after it.
+  for (int v = count; v < static_cast<int>(_vertices.size()); ++v) IndexVertex(v);
+}
+
+void SplineMeshRenderer::IndexVertex(int index) {
+  const Vec3& p = _vertices[index];
+  const std::uint32_t b = bucketOf(cellOf(p.x), cellOf(p.y), cellOf(p.z));
+  if (static_cast<int>(_weldNext.size()) <= index) _weldNext.resize(index + 1, -1);
+  _weldNext[index] = _weldHeads[b];
+  _weldHeads[b] = index;
+}
+
+// The lowest output vertex in [from, count) whose position, normal and uv all lie within the
+// weld tolerance of corner c, or -1. Chains run newest first, so a walk stops below `from`.
+int SplineMeshRenderer::FindWeld(int c, int from) const {
+  const Vec3& p = _triangleVertices[c];
+  const Vec3& nrm = _triangleNormals[c];
+  const Vec2& uv = _triangleUvs[c];
+  const float margin = std::sqrt(kWeldTolerance) / kWeldCell;
+  std::int64_t lo[3], hi[3];
+  for (int a = 0; a < 3; ++a) {
+    const double scaled = static_cast<double>(p[a]) / kWeldCell;
+    const double cell = std::floor(scaled);
+    const double frac = scaled - cell;
+    lo[a] = static_cast<std::int64_t>(cell) - (frac < margin ? 1 : 0);
+    hi[a] = static_cast<std::int64_t>(cell) + (frac > 1.0 - margin ? 1 : 0);
+  }
+  int best = -1;
+  std::uint32_t seen[8];
+  int seenCount = 0;
+  for (std::int64_t x = lo[0]; x <= hi[0]; ++x)
+    for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
+      for (std::int64_t z = lo[2]; z <= hi[2]; ++z) {
+        const std::uint32_t b = bucketOf(x, y, z);
+        if (std::find(seen, seen + seenCount, b) != seen + seenCount) continue;
+        seen[seenCount++] = b;
+        for (int v = _weldHeads[b]; v >= from; v = _weldNext[v]) {
+          const Vec3 dp = _vertices[v] - p;
+          const Vec3 dn = _normals[v] - nrm;
+          const Vec2 du = _uvs[v] - uv;
+          if (glm::dot(dp, dp) <= kWeldTolerance && glm::dot(dn, dn) <= kWeldTolerance &&
+              glm::dot(du, du) <= kWeldTolerance && (best < 0 || v < best))
+            best = v;
+        }
+      }
+  return best;
+}
+
+void SplineMeshRenderer::WriteOutputMesh(SplineMesh& mesh) {
+  mesh.clear();
+  mesh.vertices = _vertices;
+  mesh.normals = _normals;
+  mesh.uv = _uvs;
+  mesh.uv2 = _uvs;
+  if (_tangents.size() >= 2) mesh.tangents = _tangents;
+  mesh.setSubMeshCount(_subMeshesUsed);
+  for (int s = 0; s < _subMeshesUsed; ++s) mesh.subMeshes[s] = _subMeshTriangles[s];
+  mesh.recalculateBounds();
+  mesh.markDirty();
+  if (_meshGenerationMethod != MeshGenerationMethod::Manual) return;
+  if (_vertices.empty()) {
+    log::message("Could not generated mesh. Check warning messages for more details.");
+    return;
+  }
+  const int segments = _baseMesh_VertexCount > 0 ? static_cast<int>(_vertices.size()) / _baseMesh_VertexCount : 0;
+  log::message(name() + " Mesh Generated\nVertices: " + std::to_string(_vertices.size()) +
+               " Normals: " + std::to_string(_normals.size()) + " Uvs: " + std::to_string(_uvs.size()) +
+               " Tangents: " + std::to_string(_tangents.size()) + " subMeshCount: " +
+               std::to_string(_baseMesh_SubMeshCount) + " (Base Mesh Vertices: " +
+               std::to_string(_baseMesh_VertexCount) + " Segments Count: " + std::to_string(segments) +
+               " Length: " + thousands(_splineLength) + "m)");
+}
+
+// ---- caps ----------------------------------------------------------------------------------------------
+
+void SplineMeshRenderer::SpawnCaps() {
+  if (!_meshGenerationProfile || !_spline || !Engine::currentOrNull()) return;
+  std::vector<SceneObject*> old;
+  for (auto* tag : sceneObject().getComponentsInChildren<SMR_MeshCapTag>(true))
+    if (&tag->sceneObject() != &sceneObject()) old.push_back(&tag->sceneObject());
+  for (SceneObject* o : old) destroyNow(o);
+  if (_spline->Loop()) return;
+  auto place = [this](const Template& tpl, float t, const char* capName) {
+    if (!tpl) return;
+    SceneObject* cap = Engine::current().instantiate(tpl, &sceneObject());
+    if (!cap) return;
+    cap->setName(capName);
+    const Vec3 at = _spline->GetPoint(t);
+    cap->transform().setLocalPosition(transform().inverseTransformPoint(at));
+    cap->transform().lookAt(at + _spline->GetDirection(t), math::kUp);
+    if (!cap->getComponent<SMR_MeshCapTag>()) cap->addComponent<SMR_MeshCapTag>();
+  };
+  if (_startCap) place(_meshGenerationProfile->startCap, 0.0f, "StartingCap");
+  if (_endCap) place(_meshGenerationProfile->endCap, 1.0f, "EndingCap");
+}
+
+// ---- content -------------------------------------------------------------------------------------------
+
+void SplineMeshRenderer::describe(TypeBuilder<SplineMeshRenderer>& b) {
+  using R = SplineMeshRenderer;
+  b.field("_spline", &R::_spline)
+      .field("_meshGenerationMethod", &R::_meshGenerationMethod)
+      .field("_meshGenerationProfile", &R::_meshGenerationProfile)
+      .field("_meshOffset", &R::_meshOffset)
+      .field("_autoSplit", &R::_autoSplit)
+      .field("_verticesLimit", &R::_verticesLimit)
+      .field("_startCap", &R::_startCap)
+      .field("_endCap", &R::_endCap)
+      .field("_generatedMeshes", &R::_generatedMeshes)
+      .field("_generatedColliders", &R::_generatedColliders)
+      .field("_generatedIdicatorMeshes", &R::_generatedIdicatorMeshes)
+      .field("_generatedMinimapMeshes", &R::_generatedMinimapMeshes)
+      .field("renderIndicators", &R::renderIndicators);
+}
+
+}  // namespace Varnock::Splines
