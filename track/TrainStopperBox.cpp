@@ -7,6 +7,7 @@
 
 PLATFORM_REGISTER(TrainStopperBox);
 
+#if TRAIN_HAS_PHYSICS
 namespace {
 // Forbids the reverser position the player drives in; without a panel the train is still halted.
 void forbidDirection(const std::string& box) {
@@ -19,6 +20,7 @@ void forbidDirection(const std::string& box) {
   platform::log::warning(box + ": no driver panel in the scene to forbid the direction");
 }
 }  // namespace
+#endif
 
 void TrainStopperBox::onTriggerEnter(const platform::TriggerContact& contact) {
   if (!contact.other || !contact.other->compareTag("Train")) return;
