@@ -135,13 +135,18 @@ int main(int argc, char** argv) {
 
   if (perf) {
     std::printf("simulation speed, single thread, 60 km/h (x real time; cost per vehicle per step)\n");
-    std::printf("%-16s %12s %12s %12s %12s %10s\n", "train", "rails x", "plane x", "rails us/veh", "plane us/veh",
-                "rails/plane");
+    std::printf("%-16s %12s %12s %12s %12s %14s\n", "train", "rails x", "plane x", "rails us/veh", "plane us/veh",
+                "cost rails/plane");
     for (int wagons : {10, 50, 200}) {
-      float s = wagons >= 200 ? 20.0f : 30.0f;
-      Perf rails = measure(wagons, true, s);
-      Perf plane = measure(wagons, false, s);
-      std::printf("loco+%-11d %12.1f %12.1f %12.2f %12.2f %10.2f\n", wagons, rails.realtime, plane.realtime,
+      float s = wagons >= 200 ? 10.0f : 20.0f;
+      // Best of three, alternating, so a busy machine slows both sides alike.
+      Perf rails, plane;
+      for (int k = 0; k < 3; ++k) {
+        Perf r = measure(wagons, true, s), p = measure(wagons, false, s);
+        if (r.realtime > rails.realtime) rails = r;
+        if (p.realtime > plane.realtime) plane = p;
+      }
+      std::printf("loco+%-11d %12.1f %12.1f %12.2f %12.2f %14.2f\n", wagons, rails.realtime, plane.realtime,
                   rails.perVehicleUs, plane.perVehicleUs, plane.realtime / rails.realtime);
     }
     std::printf("goal: loco+50 >= 30x, loco+200 >= 8x, rails within 2.5x of plane\n");

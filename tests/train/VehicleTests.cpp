@@ -584,6 +584,19 @@ TEST_F(Vehicles, SpeedIsSampledEveryFifteenSeconds) {
   (void)none;
 }
 
+TEST_F(Vehicles, FreezingRestoresTheConstraintsTheBodyStartedWith) {
+  SceneObject* o = engine.createObject("Crate");
+  auto* b = o->addComponent<Rigidbody>();
+  b->setConstraints(16);
+  auto* stopper = o->addComponent<RBStopper>();
+  steps(1);  // the scene starts: the stopper keeps 16
+  b->setConstraints(4);
+  stopper->SetFreeze(true);
+  EXPECT_EQ(b->constraints(), 126);
+  stopper->SetFreeze(false);
+  EXPECT_EQ(b->constraints(), 16);
+}
+
 TEST_F(Vehicles, PutOnARouteItStandsOnTheFirstSplineWithItsWagonsBehind) {
   Yard y(engine);
   TrainController_v3* plan = y.loco();

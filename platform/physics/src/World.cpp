@@ -232,6 +232,8 @@ Body* World::createBody(const BodyDesc& d) {
   b->rb_->setUserIndex(kBodyFrame);
   b->rb_->setRestitution(0);
   b->rb_->setFriction(0.6f);
+  // A body sleeps only when it has all but stopped; a wagon creeping off on a grade keeps going.
+  b->rb_->setSleepingThresholds(0.02f, 0.02f);
   Body* raw = b.get();
   bodies_.push_back(std::move(b));
   dirty_ = true;
@@ -240,15 +242,20 @@ Body* World::createBody(const BodyDesc& d) {
 
 void World::destroyBody(Body* b) {
   if (!b) return;
-  for (auto& j : joints_)
-    if (j->owner_ == b) destroyJoint(j.get());
-  for (auto& j : joints_)
-    if (j && j->connected_ == b) j->setConnected(nullptr);
+  std::vector<Joint*> owned;
+  for (auto& j : joints_) {
+    if (j->owner_ == b) owned.push_back(j.get());
+    else if (j->connected_ == b) {
+      removeJoint(*j);  // unlinks while b still exists
+      j->setConnected(nullptr);
+    }
+  }
+  for (Joint* j : owned) destroyJoint(j);
+  std::vector<RailGuide*> guides;
   for (auto& g : guides_)
-    if (g && g->body_ == b) destroyRailGuide(g.get());
+    if (g->body_ == b) guides.push_back(g.get());
+  for (RailGuide* g : guides) destroyRailGuide(g);
   for (Collider* c : std::vector<Collider*>(b->colliders_)) destroyCollider(c);
-  joints_.erase(std::remove(joints_.begin(), joints_.end(), nullptr), joints_.end());
-  guides_.erase(std::remove(guides_.begin(), guides_.end(), nullptr), guides_.end());
   auto it = std::find_if(bodies_.begin(), bodies_.end(), [&](auto& p) { return p.get() == b; });
   if (it == bodies_.end()) return;
   if (b->inWorld_) impl_->dynamics.removeRigidBody(b->rb_);
@@ -638,8 +645,7 @@ void World::syncAttached() {
   auto& dyn = impl_->dynamics;
   for (auto& c : colliders_) {
     if (!c->inWorld_ || !c->body_) continue;
-    btTransform t = toBt(c->worldPose());
-    c->object_->setWorldTransform(t);
+    c->object_->setWorldTransform(c->body_->rb_->getWorldTransform() * toBt(c->pose_));
     dyn.updateSingleAabb(c->object_.get());
   }
 }
@@ -666,7 +672,7 @@ void World::postTick(float) {
 
 void World::step(float dt) {
   if (!(dt > 0) || !std::isfinite(dt)) return;
-  graveyard_.clear();
+  dying_.clear();
   events_.clear();
   flush();
   auto& dyn = impl_->dynamics;
@@ -690,6 +696,9 @@ void World::step(float dt) {
   ++stepCount_;
   trackTriggers();
   syncAttached();
+  // Colliders destroyed before this step stay readable until the next one, for their leaves.
+  for (auto& c : graveyard_) dying_.push_back(std::move(c));
+  graveyard_.clear();
 }
 
 void World::trackTriggers() {
@@ -1048,8 +1057,17 @@ void Body::applyFactors() {
 void Body::setKinematic(bool k) {
   if (k == kinematic_) return;
   kinematic_ = k;
+  // Out of the world first: the compound must not outlive the shapes rebuilt below.
+  if (inWorld_) {
+    world_->impl_->dynamics.removeRigidBody(rb_);
+    inWorld_ = false;
+  }
+  rb_->setCollisionShape(&emptyShape());
+  compound_.reset();
   // Colliders change representation (compound child versus objects of their own).
   for (Collider* c : colliders_) {
+    c->inCompound_ = false;
+    if (world_) world_->removeColliderObject(*c);
     c->object_.reset();
     bool moving = !k && !c->trigger_;
     if (c->valid_ && c->shape_.type == ShapeType::Mesh) {

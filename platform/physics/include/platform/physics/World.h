@@ -363,7 +363,7 @@ class World {
   std::vector<std::unique_ptr<Collider>> colliders_;
   std::vector<std::unique_ptr<Joint>> joints_;
   std::vector<std::unique_ptr<RailGuide>> guides_;
-  std::vector<std::unique_ptr<Collider>> graveyard_;
+  std::vector<std::unique_ptr<Collider>> graveyard_, dying_;
   std::uint32_t matrix_[kLayerCount];
   std::uint32_t nextId_ = 1;
   bool dirty_ = true;

@@ -1,0 +1,3 @@
+#include "cameras/CameraManager.h"
+
+PLATFORM_REGISTER(CameraManager);
