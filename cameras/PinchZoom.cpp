@@ -8,6 +8,7 @@
 
 #include "platform/render/Screen.h"
 #include "track/PanelAccess.h"
+#include "train/TrainController_v3.h"
 
 using platform::Vec2;
 using platform::Vec3;

@@ -3,6 +3,7 @@
 
 #include "FakeLocomotive.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/ui/Ui.h"
 #include "track/BellZone.h"
 #include "track/CustomEventZone.h"
 #include "track/DemoUI_v3.h"
@@ -25,7 +26,26 @@ namespace {
 struct Zones : ::testing::Test {
   Engine engine;
   DemoUI_v3* panel = engine.createObject("Panel")->addComponent<DemoUI_v3>();
+  ui::Slider* throttle = slider("Throttle", 0, 8, 0);
+  ui::Slider* reverser = slider("Reverser", -1, 1, 1);
+  ui::Slider* maxSpeed = slider("Max speed", 0, 150, 70);
+  ui::Text* limitLabel = engine.createObject("Limit")->addComponent<ui::Text>();
   log::Capture logged;
+
+  Zones() {
+    panel->accelerationSlider.reset(throttle);
+    panel->directionSlider.reset(reverser);
+    panel->maxSpeedSlider.reset(maxSpeed);
+    panel->txtSpeedLimit.reset(limitLabel);
+    panel->speedLimit = 80;
+  }
+  ui::Slider* slider(const char* name, float lo, float hi, float v) {
+    auto* s = engine.createObject(name)->addComponent<ui::Slider>();
+    s->setMinValue(lo);
+    s->setMaxValue(hi);
+    s->setValue(v);
+    return s;
+  }
 
   SceneObject* tagged(const std::string& name, const std::string& tag, SceneObject* parent = nullptr) {
     SceneObject* o = engine.createObject(name, parent);
@@ -43,17 +63,18 @@ TEST_F(Zones, SpeedLimitReachesThePanelOnlyFromTheLocomotive) {
   box->speedLimit = 30;
   box->realLimit = 50;
   box->onTriggerEnter(contactWith(tagged("Car", "Train")));
-  EXPECT_EQ(panel->speedLimitCalls, 0);
+  EXPECT_EQ(panel->speedLimit, 80);
   FakeLocomotive* loco = fake();
   loco->maxSpeed = 80;
   box->onTriggerEnter(contactWith(&loco->sceneObject()));
   EXPECT_EQ(panel->speedLimit, 30);
-  EXPECT_FLOAT_EQ(panel->maxSpeedSliderMax, 50.0f);
+  EXPECT_EQ(limitLabel->text(), "30");
+  EXPECT_FLOAT_EQ(maxSpeed->maxValue(), 50.0f);
   EXPECT_FLOAT_EQ(loco->maxSpeed, 80.0f);  // the box brakes nothing
 }
 
 TEST_F(Zones, SpeedLimitWithoutAPanelWarns) {
-  DemoUI_v3::instance = nullptr;
+  DemoUI_v3::instance.reset();
   zone<SpeedLimitBox>()->onTriggerEnter(contactWith(&fake()->sceneObject()));
   EXPECT_EQ(logged.count(log::Level::Warning), 1);
 }
@@ -76,7 +97,9 @@ struct StopperBox : Zones {
     loco->wagons.emplace_back(wagon);
     wagonBody = tagged("Body", "Train", w);  // the wagon's collider sits on a child object
     box = zone<TrainStopperBox>();
-    panel->directionValue = 1;  // driving forward
+    panel->SetupTrain(loco);
+    throttle->setValue(4);  // driving forward
+    panel->onFrame();
   }
   void restart() {
     loco->acceleration = 0.5f;
@@ -100,6 +123,20 @@ TEST_F(StopperBox, LocomotiveIsHaltedAndItsDirectionForbiddenUntilItLeaves) {
   EXPECT_EQ(panel->disalloedDirection, 0);
 }
 
+TEST_F(StopperBox, ThrottleIsDeadForwardButBacksTheTrainOutThenWorksAgain) {
+  box->onTriggerEnter(contactWith(&loco->sceneObject()));
+  throttle->setValue(8);
+  panel->onFrame();
+  EXPECT_FLOAT_EQ(loco->acceleration, 0.0f);  // reverser still forward
+  reverser->setValue(-1);
+  panel->onFrame();
+  EXPECT_FLOAT_EQ(loco->acceleration, -1.0f);
+  box->onTriggerLeave(contactWith(&loco->sceneObject()));
+  reverser->setValue(1);
+  panel->onFrame();
+  EXPECT_FLOAT_EQ(loco->acceleration, 1.0f);
+}
+
 TEST_F(StopperBox, LastTaggedObjectInIsTheOneThatFreesTheDirection) {
   box->onTriggerEnter(contactWith(&loco->sceneObject()));
   restart();
@@ -115,7 +152,7 @@ TEST_F(StopperBox, LastTaggedObjectInIsTheOneThatFreesTheDirection) {
 }
 
 TEST_F(StopperBox, BackingInForbidsReverse) {
-  panel->directionValue = -1;
+  reverser->setValue(-1);
   box->onTriggerEnter(contactWith(wagonBody));
   EXPECT_EQ(panel->disalloedDirection, -1);
 }
