@@ -2,6 +2,8 @@
 // switch (the branch markers swap), and the map view shows every button over the map.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "cameras/PinchZoom.h"
 #include "platform/core/Core.h"
 #include "platform/render/Screen.h"
@@ -86,10 +88,15 @@ TEST_F(DemoSwitches, MapViewShowsEveryButtonAtItsPlaceOnTheMap) {
   map->setActive(true);
   frame();
   frame();
+  const Vec3 c = manager->camMap->transform().position();
+  const float h = manager->camMap->orthographicSize;
   for (auto& entry : manager->btns) {
     ASSERT_TRUE(entry.btn->sceneObject().activeSelf());
     const Vec3 s = entry.pos->transform().position();
-    const Vec2 want((s.x - 0) / 40 * 360, (s.z - 45) / 40 * 360);
+    const Vec2 want((s.x - c.x) / h * 360, (s.z - c.z) / h * 360);
+    // On the map image (1280 x 720 canvas units, centred).
+    EXPECT_LT(std::abs(want.x), 640.0f);
+    EXPECT_LT(std::abs(want.y), 360.0f);
     EXPECT_NEAR(entry.btn->_iconRect->anchoredPosition().x, want.x, 1e-3f);
     EXPECT_NEAR(entry.btn->_iconRect->anchoredPosition().y, want.y, 1e-3f);
   }
