@@ -84,13 +84,14 @@ void SMR_GeneratedCollider::SetPhysicMaterial(std::shared_ptr<SplinePhysicMateri
   meshCollider()->setMaterial(_physicMaterial);
 }
 
+// The rail collider keeps the line; this component's own copy stays empty so it is stored once.
 void SMR_GeneratedCollider::SetCentreLine(RailCentreLine line) {
-  centreLine = std::move(line);
+  centreLine.clear();
   physics::RailCollider* rail = meshCollider();
-  rail->positions = centreLine.position;
-  rail->tangents = centreLine.tangent;
-  rail->ups = centreLine.up;
-  rail->width = centreLine.width;
+  rail->positions = std::move(line.position);
+  rail->tangents = std::move(line.tangent);
+  rail->ups = std::move(line.up);
+  rail->width = line.width;
   rail->refresh();
 }
 
@@ -104,10 +105,6 @@ RailCentreLine SMR_GeneratedCollider::CentreLine() {
   return line;
 }
 
-// The rail collider stores the centre line, the width and the material.
-void SMR_GeneratedCollider::describe(TypeBuilder<SMR_GeneratedCollider>& b) {
-  b.field("_mesh", &SMR_GeneratedCollider::_mesh);
-}
 #else
 void SMR_GeneratedCollider::SetPhysicMaterial(std::shared_ptr<SplinePhysicMaterial> physicMaterial) {
   _physicMaterial = std::move(physicMaterial);
@@ -116,13 +113,15 @@ void SMR_GeneratedCollider::SetPhysicMaterial(std::shared_ptr<SplinePhysicMateri
 void SMR_GeneratedCollider::SetCentreLine(RailCentreLine line) { centreLine = std::move(line); }
 
 RailCentreLine SMR_GeneratedCollider::CentreLine() { return centreLine; }
+#endif
 
+// The same fields with or without physics, so content loads in either build; with physics the
+// centre line lives in the rail collider and this copy is empty.
 void SMR_GeneratedCollider::describe(TypeBuilder<SMR_GeneratedCollider>& b) {
   b.field("_mesh", &SMR_GeneratedCollider::_mesh)
       .field("_physicMaterial", &SMR_GeneratedCollider::_physicMaterial)
       .field("centreLine", &SMR_GeneratedCollider::centreLine);
 }
-#endif
 
 void UniqueMesh::describe(TypeBuilder<UniqueMesh>& b) { b.field("_mesh", &UniqueMesh::_mesh); }
 
