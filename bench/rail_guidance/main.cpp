@@ -61,7 +61,8 @@ Perf measure(int wagons, bool onRails, float seconds) {
 
 void usage() {
   std::fprintf(stderr,
-               "usage: rail_guidance [--seconds S] [--jobs N] [--only-table] [--only-perf] [--case TEXT]\n");
+               "usage: rail_guidance [--seconds S] [--jobs N] [--iterations N] [--substeps N] [--only-table]\n"
+               "                     [--only-perf] [--case TEXT]\n");
 }
 
 }  // namespace
@@ -88,6 +89,10 @@ int main(int argc, char** argv) {
       perf = false;
     } else if (a == "--only-perf") {
       table = false;
+    } else if (a == "--iterations") {
+      solverSettings().iterations = std::max(1, std::atoi(value()));
+    } else if (a == "--substeps") {
+      solverSettings().substeps = std::max(1, std::atoi(value()));
     } else if (a == "--case") {
       filter = value();
     } else {
@@ -100,6 +105,8 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  std::printf("fixed step 0.02 s, %d substep(s), %d solver iterations\n\n", solverSettings().substeps,
+              solverSettings().iterations);
   bool allWithin = true;
   if (table) {
     auto cases = acceptanceCases(seconds);

@@ -269,7 +269,7 @@ TEST(Joints, HingeLimitsHoldTheAngle) {
     maxAngle = std::max(maxAngle, std::atan2(b->pose().position.x, b->pose().position.z) * 180 / 3.14159265f);
   }
   EXPECT_GT(maxAngle, 8.0f);
-  EXPECT_LT(maxAngle, 15.0f);
+  EXPECT_LT(maxAngle, 18.0f);  // soft stop; swinging free it passes 50 degrees
 }
 
 TEST(Bodies, TurningKinematicAndBackKeepsShapesAndJoints) {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/AudioSystem.h"
-#include "platform/physics/Rigidbody.h"
+#include "platform/physics/Components.h"
 #include "train/TrainCarCoupler.h"
 #include "train/TrainController_v3.h"
 #include "train/Wagon_v3.h"
@@ -40,8 +40,8 @@ struct Templates : ::testing::Test {
 
 TEST_F(Templates, ALocomotiveAndTwoWagonsCoupleAndRunThroughTheLocomotiveInterface) {
   SceneObject* lo = place("locomotive.json", {0, 0, 0});
-  SceneObject* box = place("box_wagon.json", {0, 0, -16.5f});
-  SceneObject* tank = place("tank_wagon.json", {0, 0, -31.5f});
+  SceneObject* box = place("box_wagon.json", {0, 0, -16});
+  SceneObject* tank = place("tank_wagon.json", {0, 0, -30});
   ASSERT_TRUE(lo && box && tank);
   auto* t = lo->getComponent<TrainController_v3>();
   auto* w1 = box->getComponent<Wagon_v3>();
@@ -51,7 +51,7 @@ TEST_F(Templates, ALocomotiveAndTwoWagonsCoupleAndRunThroughTheLocomotiveInterfa
   EXPECT_NE(lo->findChild("Locomotive collider"), nullptr);
   EXPECT_TRUE(lo->findChild("Locomotive collider")->compareTag("Locomotive"));
   EXPECT_FLOAT_EQ(t->CouplersDistance(), 18);
-  EXPECT_FLOAT_EQ(w1->CouplersDistance(), 15);
+  EXPECT_FLOAT_EQ(w1->CouplersDistance(), 14);
 
   // Couplers join the wagons in the order they touch.
   TriggerContact c1{lo->findChild("Back coupler"), nullptr, nullptr};
@@ -78,8 +78,8 @@ TEST_F(Templates, ALocomotiveAndTwoWagonsCoupleAndRunThroughTheLocomotiveInterfa
   EXPECT_EQ(loco.Speed_MPS(), 0);
   EXPECT_EQ(w2->getComponent<physics::Rigidbody>()->velocity(), Vec3(0.0f));
   // The train kept its spacing: each wagon moved exactly as far as the locomotive.
-  EXPECT_NEAR(box->transform().position().z - lo->transform().position().z, -16.5f, 1e-2f);
-  EXPECT_NEAR(tank->transform().position().z - lo->transform().position().z, -31.5f, 1e-2f);
+  EXPECT_NEAR(box->transform().position().z - lo->transform().position().z, -16, 1e-2f);
+  EXPECT_NEAR(tank->transform().position().z - lo->transform().position().z, -30, 1e-2f);
 }
 
 }  // namespace

@@ -9,8 +9,7 @@
 #include "game/UIWagonManager.h"
 #include "game/WagonDetails.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/physics/HingeJoint.h"
-#include "platform/physics/Rigidbody.h"
+#include "platform/physics/Components.h"
 #include "train/TrainCarCoupler.h"
 #include "train/TrainController_v3.h"
 #include "train/Wagon_v3.h"
@@ -262,7 +261,7 @@ TEST_F(Vehicles, ALooseWagonCouplesOnContactAndTheTrainStops) {
   EXPECT_TRUE(w->IsConected());
   EXPECT_EQ(w->Locomotive(), t);
   EXPECT_FALSE(w->ReverseAcceleration());
-  EXPECT_EQ(w->CarJoint()->connectedBody(), t->backJoint.get());
+  EXPECT_EQ(w->CarJoint()->getConnectedBody(), t->backJoint.get());
   ASSERT_EQ(t->wagons.size(), 1u);
   EXPECT_EQ(tasks->failureCalls, 0);
   EXPECT_EQ(t->Acceleration(), 0);
@@ -272,7 +271,7 @@ TEST_F(Vehicles, ALooseWagonCouplesOnContactAndTheTrainStops) {
   EXPECT_FLOAT_EQ(t->trainTotalWeight, 120);
   EXPECT_TRUE(cap.contains(log::Level::Message, "SETTING WAGON VELOCITY TO 0 | RBs : 4"));
   EXPECT_TRUE(cap.contains(log::Level::Message, "RESUMING WAGON PHYSICS TO 0 | RBs : 1"));
-  EXPECT_EQ(body(w)->constraints(), 0);
+  EXPECT_EQ(body(w)->constraints, 0);
   // The wagon's cargo weighs in at the next stop.
   w->getComponent<WagonDetails>()->EnableCargo(true);
   t->SetVolacityToZero();
@@ -339,7 +338,7 @@ TEST_F(Vehicles, LooseWagonsDoNotCoupleToEachOther) {
   auto* b = live<Wagon_v3>(root, "B");
   touch(couplerOf(b, "Front"), couplerOf(a, "Back"));
   EXPECT_FALSE(b->IsConected());
-  EXPECT_EQ(b->CarJoint()->connectedBody(), nullptr);
+  EXPECT_EQ(b->CarJoint()->getConnectedBody(), nullptr);
 }
 
 TEST_F(Vehicles, ADecoupledWagonIsFrozenAndRecouplesOnlyAfterItsTimeout) {
@@ -359,9 +358,9 @@ TEST_F(Vehicles, ADecoupledWagonIsFrozenAndRecouplesOnlyAfterItsTimeout) {
     EXPECT_TRUE(t->wagons.empty());
     EXPECT_FALSE(w->IsConected());
     EXPECT_EQ(w->coupling, WagonCoupling::Disabled);
-    EXPECT_EQ(body(w)->constraints(), RBStopper::FreezeAll);
+    EXPECT_EQ(body(w)->constraints, RBStopper::FreezeAll);
     EXPECT_TRUE(cap.contains(log::Level::Message, "STOPPING WAGON PHYSICS TO 0 | RBs : 1"));
-    EXPECT_EQ(w->CarJoint()->connectedBody(), w->jointAnchor.get());
+    EXPECT_EQ(w->CarJoint()->getConnectedBody(), w->jointAnchor.get());
     EXPECT_FLOAT_EQ(t->trainTotalWeight, 100);
 
     // Still touching: nothing happens until the timeout has passed.
@@ -376,7 +375,7 @@ TEST_F(Vehicles, ADecoupledWagonIsFrozenAndRecouplesOnlyAfterItsTimeout) {
       touch(couplerOf(w, "Front"), couplerOf(t, "Back"), false);
     }
     EXPECT_TRUE(w->IsConected()) << timeout;
-    EXPECT_EQ(body(w)->constraints(), 0);  // coupling unfreezes it
+    EXPECT_EQ(body(w)->constraints, 0);  // coupling unfreezes it
     engine.destroyImmediate(root);
   }
 }
@@ -405,19 +404,19 @@ TEST_F(Vehicles, DecouplingInTheMiddleTakesEverythingBehind) {
   auto* t = live<TrainController_v3>(root, "Loco");
   ASSERT_EQ(t->wagons.size(), 4u);
   // Wagons listed in the content are hinged at creation, each to the car ahead.
-  EXPECT_EQ(t->wagons[0]->CarJoint()->connectedBody(), t->backJoint.get());
-  EXPECT_EQ(t->wagons[2]->CarJoint()->connectedBody(), t->wagons[1]->backJoint.get());
+  EXPECT_EQ(t->wagons[0]->CarJoint()->getConnectedBody(), t->backJoint.get());
+  EXPECT_EQ(t->wagons[2]->CarJoint()->getConnectedBody(), t->wagons[1]->backJoint.get());
   EXPECT_FLOAT_EQ(t->trainTotalWeight, 180);
   EXPECT_FLOAT_EQ(t->PhysicalAccelerationRate(), t->accelerationRate / 2);
 
   std::vector<Wagon_v3*> w;
   for (auto& r : t->wagons) w.push_back(r.get());
-  Rigidbody* joint2 = w[2]->CarJoint()->connectedBody();
+  Rigidbody* joint2 = w[2]->CarJoint()->getConnectedBody();
   t->DecoupleWagon(1);
   ASSERT_EQ(t->wagons.size(), 1u);
   EXPECT_EQ(t->wagons[0].get(), w[0]);
-  EXPECT_EQ(w[1]->CarJoint()->connectedBody(), w[1]->jointAnchor.get());
-  EXPECT_EQ(w[2]->CarJoint()->connectedBody(), joint2);  // still hinged to wagon 1
+  EXPECT_EQ(w[1]->CarJoint()->getConnectedBody(), w[1]->jointAnchor.get());
+  EXPECT_EQ(w[2]->CarJoint()->getConnectedBody(), joint2);  // still hinged to wagon 1
   for (int i = 1; i < 4; ++i) EXPECT_FALSE(w[i]->IsConected());
   EXPECT_FLOAT_EQ(t->trainTotalWeight, 120);
   t->DecoupleWagon(5);  // beyond the last: nothing
@@ -592,9 +591,9 @@ TEST_F(Vehicles, FreezingRestoresTheConstraintsTheBodyStartedWith) {
   steps(1);  // the scene starts: the stopper keeps 16
   b->setConstraints(4);
   stopper->SetFreeze(true);
-  EXPECT_EQ(b->constraints(), 126);
+  EXPECT_EQ(b->constraints, 126);
   stopper->SetFreeze(false);
-  EXPECT_EQ(b->constraints(), 16);
+  EXPECT_EQ(b->constraints, 16);
 }
 
 TEST_F(Vehicles, PutOnARouteItStandsOnTheFirstSplineWithItsWagonsBehind) {

@@ -225,8 +225,15 @@ std::vector<VehicleSpec> makeTrain(int wagons, unsigned seed) {
   return v;
 }
 
+SolverSettings& solverSettings() {
+  static SolverSettings s;
+  return s;
+}
+
 void configureWorld(World& world) {
   world.setLayersCollide(kCouplerLayer, kRailLayer, false);
+  world.setSolverIterations(solverSettings().iterations);
+  world.setSubsteps(solverSettings().substeps);
 }
 
 Train::Train(World& world, const std::vector<VehicleSpec>& specs, const Placement& at, double s, bool guided)

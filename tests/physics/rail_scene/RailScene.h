@@ -126,6 +126,12 @@ class Train {
 std::vector<VehicleSpec> makeTrain(int wagons, unsigned seed = 7);
 VehicleSpec locomotive();
 
+// Solver settings every world of the scene starts with.
+struct SolverSettings {
+  int iterations = 6;
+  int substeps = 1;
+};
+SolverSettings& solverSettings();
 void configureWorld(World& world);
 
 struct CaseSpec {

@@ -48,7 +48,7 @@ enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 struct Settings {
   float fixedStep = 0.02f;
   int substeps = 1;
-  int solverIterations = 10;
+  int solverIterations = 6;  // enough for trains of 200 coupled cars (measured by bench/rail_guidance)
   // Absolute, so an 18 m car does not merge face contacts into edge contacts.
   float contactBreakingThreshold = 0.02f;
   Vec3 gravity{0.0f, -9.81f, 0.0f};

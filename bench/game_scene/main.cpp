@@ -1,0 +1,136 @@
+// Frame time of the game scene, split into simulation, game logic and rendering, for the default
+// free-build train and for a 40-wagon train, side by side:
+//   bench_game_scene [--window] [--frames N]
+// Headless by default (no rendering); --window draws in a hidden window (under Xvfb on servers).
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/StartupMode.h"
+#include "game/TrainBuildSpawner.h"
+#include "platform/core/Core.h"
+#include "platform/input/InputSystem.h"
+#include "platform/render/Display.h"
+#include "platform/ui/UISystem.h"
+#include "track/DemoUI_v3.h"
+#include "train/TrainController_v3.h"
+#include "world/Spline.h"
+
+#if PLAY_REAL_PHYSICS
+#include "platform/physics/PhysicsSystem.h"
+using World = platform::physics::PhysicsSystem;
+#else
+#include "platform/physics/Components.h"
+using World = platform::physics::KinematicWorld;
+#endif
+
+using namespace platform;
+
+namespace {
+
+struct Split {
+  double sim = 0, logic = 0, render = 0;
+  size_t coupled = 0;  // wagons in the train when measured
+};
+
+// Point and heading `back` metres behind the start along the track's centre line.
+Pose behindOnTrack(const Varnock::Splines::Spline& s, const Vec3& start, float back) {
+  const int n = 8000;
+  std::vector<Vec3> pts;
+  for (int i = 0; i <= n; ++i) pts.push_back(s.GetPoint(static_cast<float>(i) / n));
+  size_t at = 0;
+  for (size_t i = 1; i < pts.size(); ++i)
+    if (glm::length(pts[i] - start) < glm::length(pts[at] - start)) at = i;
+  float left = back;
+  size_t i = at;
+  while (left > 0) {
+    size_t prev = i == 0 ? pts.size() - 2 : i - 1;  // the loop's last point is its first
+    left -= glm::length(pts[i] - pts[prev]);
+    i = prev;
+  }
+  size_t next = (i + 1) % pts.size();
+  // The templates ride 1.5 m above the running surface, which lies 0.6 m above the spline.
+  return Pose{pts[i] + Vec3(0, 2.1f, 0), math::lookRotation(glm::normalize(pts[next] - pts[i]))};
+}
+
+Split measure(int wagons, bool window, int frames) {
+  Prefs::open("/tmp/bench_game_scene_prefs.json");
+  Prefs::deleteAll();
+  game::defaultToFreeBuild();
+  Random::seed(1);
+  Engine engine;
+  input::InputSystem input(nullptr);
+  engine.addSystem(&input);
+  ui::UISystem ui;
+  engine.addSystem(&ui);
+  World world;
+  engine.addSystem(&world);
+  render::DisplayOptions options;
+  options.headless = !window;
+  options.hidden = true;
+  std::string error;
+  auto display = render::Display::open(engine, options, error);
+  if (!display || !engine.loadSceneNow(1, error)) {
+    std::fprintf(stderr, "bench_game_scene: %s\n", error.c_str());
+    std::exit(1);
+  }
+  if (wagons > 0) {
+    // A longer train: the scene's segments replaced by `wagons` box wagons along the track.
+    auto* spawner = engine.findObjectOfType<TrainBuildSpawner>();
+    auto* spline = engine.findObjectOfType<Varnock::Splines::Spline>();
+    SceneObject* start = engine.find("Locomotive start");
+    std::string e;
+    auto box = AssetDatabase::get().load<TemplateAsset>("templates/box_wagon.json", e);
+    SceneObject* holder = engine.createObject("Bench wagons");
+    holder->setActive(false);
+    spawner->wagonSegments.clear();
+    for (int i = 0; i < wagons; ++i) {
+      SceneObject* w = engine.instantiate(Template(box), behindOnTrack(*spline, start->transform().position(),
+                                                                       16.0f + 14.0f * i), holder);
+      spawner->wagonSegments.push_back(wagonSegment{{Template(w)}});
+    }
+  }
+  engine.frame(1.0f / 60);
+  if (DemoUI_v3* p = DemoUI_v3::instance.get(); p && p->accelerationSlider) p->accelerationSlider->setValue(8);
+  for (int f = 0; f < 60; ++f) engine.frame(1.0f / 60);  // warm-up
+  Split s;
+  if (DemoUI_v3* p = DemoUI_v3::instance.get(); p && p->train) s.coupled = p->train->ConnectedWagons().size();
+  for (int f = 0; f < frames; ++f) {
+    engine.frame(1.0f / 60);
+    const auto& st = engine.lastFrameStats();
+    s.sim += st.physicsSeconds, s.logic += st.logicSeconds, s.render += st.renderSeconds;
+  }
+  const double k = 1000.0 / frames;
+  s.sim *= k, s.logic *= k, s.render *= k;
+  engine.loadSceneDocument(json{{"objects", json::array()}}, "empty", error);
+  engine.removeSystem(&world);
+  engine.removeSystem(&ui);
+  engine.removeSystem(&input);
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool window = false;
+  int frames = 600;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--window")) window = true;
+    else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::atoi(argv[++i]);
+    else {
+      std::fprintf(stderr, "usage: bench_game_scene [--window] [--frames N]\n");
+      return 2;
+    }
+  }
+  log::setEcho(false);
+  const Split a = measure(0, window, frames), b = measure(40, window, frames);
+  std::printf("game scene, %s, %d frames, ms per frame (physics: %s)\n", window ? "window" : "headless", frames,
+              PLAY_REAL_PHYSICS ? "physics library" : "kinematic stand-in");
+  std::printf("%-22s %10s %10s %10s %14s\n", "", "simulation", "logic", "rendering", "sim+logic");
+  std::printf("%-22s %10.3f %10.3f %10.3f %14.3f\n", ("default train (" + std::to_string(a.coupled) + ")").c_str(), a.sim, a.logic, a.render, a.sim + a.logic);
+  std::printf("%-22s %10.3f %10.3f %10.3f %14.3f\n", ("long train (" + std::to_string(b.coupled) + ")").c_str(), b.sim, b.logic, b.render, b.sim + b.logic);
+  std::printf("%-22s %10.2f %10.2f %10.2f %14.2f\n", "ratio 40 / default", b.sim / a.sim, b.logic / a.logic,
+              a.render > 0 ? b.render / a.render : 0.0, (b.sim + b.logic) / (a.sim + a.logic));
+  return 0;
+}
