@@ -5,7 +5,7 @@
 #include "../input/QueueBackend.h"
 #include "cameras/PinchZoom.h"
 #include "platform/input/InputSystem.h"
-#include "platform/physics/Rigidbody.h"
+#include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/Ui.h"
 #include "track/DemoUI_v3.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeLocomotive.h"
-#include "platform/physics/Rigidbody.h"
+#include "platform/physics/PhysicsSystem.h"
 #include "platform/ui/Ui.h"
 #include "track/BellZone.h"
 #include "track/CustomEventZone.h"
@@ -25,6 +25,7 @@ namespace {
 
 struct Zones : ::testing::Test {
   Engine engine;
+  physics::PhysicsSystem physicsSystem;
   DemoUI_v3* panel = engine.createObject("Panel")->addComponent<DemoUI_v3>();
   ui::Slider* throttle = slider("Throttle", 0, 8, 0);
   ui::Slider* reverser = slider("Reverser", -1, 1, 1);
@@ -33,12 +34,14 @@ struct Zones : ::testing::Test {
   log::Capture logged;
 
   Zones() {
+    engine.addSystem(&physicsSystem);
     panel->accelerationSlider.reset(throttle);
     panel->directionSlider.reset(reverser);
     panel->maxSpeedSlider.reset(maxSpeed);
     panel->txtSpeedLimit.reset(limitLabel);
     panel->speedLimit = 80;
   }
+  ~Zones() override { engine.removeSystem(&physicsSystem); }
   ui::Slider* slider(const char* name, float lo, float hi, float v) {
     auto* s = engine.createObject(name)->addComponent<ui::Slider>();
     s->setMinValue(lo);
