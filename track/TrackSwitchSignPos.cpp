@@ -1,0 +1,18 @@
+// The overlay needs the UI and renderer libraries; builds that link neither leave it out.
+#if __has_include("platform/ui/Image.h") && __has_include("platform/render/Camera.h")
+
+#include "track/TrackSwitchSignPos.h"
+
+#include "track/TrackSwitchUIManager.h"
+
+PLATFORM_REGISTER(TrackSwitchSignPos);
+
+void TrackSwitchSignPos::onStart() {
+  if (TrackSwitchUIManager* manager = TrackSwitchUIManager::instance.get()) {
+    manager->RegisterSwitch(this);
+    return;
+  }
+  platform::log::warning(sceneObject().path() + ": no switch button overlay in the scene; the switch gets no button");
+}
+
+#endif
