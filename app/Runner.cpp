@@ -7,6 +7,8 @@
 #include <memory>
 #include <thread>
 
+#include "game/StartupMode.h"
+#include "game/StateHash.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Core.h"
 #include "platform/fx/FxSystem.h"
@@ -61,6 +63,8 @@ struct Stats {
 int runGame(const Options& options) {
   platform::Prefs::open(options.prefs.empty() ? platform::Prefs::defaultPath() : options.prefs);
   if (options.seed) platform::Random::seed(*options.seed);
+  // Until the lobby exists the game scene starts in free-build mode.
+  game::defaultToFreeBuild();
 
   platform::EngineConfig config;
   config.contentDir = findContentDir();
@@ -140,6 +144,8 @@ int runGame(const Options& options) {
     if (windowEvents.quit) break;
   }
   if (options.stats) stats.print();
+  // A scripted run ends with a hash of every body, so a play-through can be replayed and compared.
+  if (!options.script.empty()) std::printf("%s\n", game::finalStateLine(engine).c_str());
   platform::Prefs::saveIfDirty();
   if (!options.screenshot.empty() && !display->writeScreenshot(options.screenshot, error)) {
     std::fprintf(stderr, "train-game: %s\n", error.c_str());
