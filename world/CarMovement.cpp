@@ -50,15 +50,18 @@ void CarMovement::drive(float dt) {
   Vec3 d = target - from;
   d.y = 0.0f;
 
-  body->setPosition(math::moveTowards(from, target, speed * dt));
+  const Vec3 moved = math::moveTowards(from, target, speed * dt);
+  // One pose change per step: the car's wheels and body parts are invalidated once.
   if (math::magnitude(d) > accuracy)
-    body->setRotation(math::slerp(body->rotation(), math::lookRotation(d, math::kUp), rotationSpeed * dt));
-  if (math::magnitude(target - body->position()) < accuracy) currentWaypoint = (currentWaypoint + 1) % n;
+    body->setPositionAndRotation(moved, math::slerp(body->rotation(), math::lookRotation(d, math::kUp), rotationSpeed * dt));
+  else
+    body->setPosition(moved);
+  if (math::magnitude(target - moved) < accuracy) currentWaypoint = (currentWaypoint + 1) % n;
 
   if (wheelsEnabled) {
-    const float degrees = speed * wheelSpeed * dt;
+    const Quat spin = math::angleAxis(speed * wheelSpeed * dt, math::kForward);
     for (const auto& w : wheels)
-      if (Transform* wheel = w.get()) wheel->rotate(math::kForward, degrees, Space::Self);
+      if (Transform* wheel = w.get()) wheel->setLocalRotation(wheel->localRotation() * spin);
   }
 }
 
