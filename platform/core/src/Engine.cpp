@@ -53,6 +53,8 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
 }
 
 Engine::~Engine() {
+  // Systems usually live beside the engine and may be gone already; the scene goes without them.
+  systems_.clear();
   unloadScene();
   for (auto& r : routines_)
     if (r->top) r->top.destroy();

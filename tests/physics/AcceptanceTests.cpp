@@ -1,0 +1,44 @@
+// The hardest cases of the rail guidance acceptance scene, shortened: a change that derails trains
+// or lets them wander off the centre line fails here.
+#include <gtest/gtest.h>
+
+#include "RailScene.h"
+
+using namespace railscene;
+
+namespace {
+
+class Acceptance : public ::testing::TestWithParam<CaseSpec> {};
+
+TEST_P(Acceptance, StaysWithinTheBar) {
+  CaseResult r = runCase(GetParam());
+  EXPECT_EQ(r.derailments, 0);
+  EXPECT_LE(r.maxLateral, 0.05);
+  EXPECT_LE(r.maxVertical, 0.02);
+  EXPECT_LE(r.maxRoll, 1.0);
+  EXPECT_LE(r.maxPitch, 1.0);
+  EXPECT_LE(r.maxSpeedError, 1.0);
+  if (r.creep >= 0) {
+    EXPECT_LE(r.creep, 0.01);
+  }
+  EXPECT_EQ(r.wrongBranch, 0) << r.note;
+  EXPECT_TRUE(r.withinBar()) << r.name;
+}
+
+std::vector<CaseSpec> hardest() {
+  std::vector<CaseSpec> out;
+  for (auto& c : acceptanceCases(150)) {
+    bool fast40 = c.kind == CaseSpec::Kind::Run && c.wagons == 40 && c.kmh == 120;
+    bool other = c.kind != CaseSpec::Kind::Run && !(c.kind == CaseSpec::Kind::Hold && !c.onGrade);
+    if (fast40 || other) out.push_back(c);
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rails, Acceptance, ::testing::ValuesIn(hardest()), [](const auto& info) {
+  std::string n;
+  for (char ch : info.param.name) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  return n;
+});
+
+}  // namespace
