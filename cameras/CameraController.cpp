@@ -1,8 +1,10 @@
 #include "cameras/CameraController.h"
 
 #include "platform/input/Input.h"
-#if TRAIN_HAS_PHYSICS
+// Builds over the train tests' kinematic stand-in too, which has no physics system: walls are then never hit.
+#if __has_include("platform/physics/PhysicsSystem.h")
 #include "platform/physics/PhysicsSystem.h"
+#define CAMERA_CONTROLLER_RAYCASTS 1
 #endif
 
 using namespace platform;
@@ -89,7 +91,7 @@ void CameraController::placeByWallDetection(const Vec3& offset) {
 }
 
 float CameraController::wallHitDistance(const Vec3& origin, const Vec3& direction) const {
-#if TRAIN_HAS_PHYSICS
+#ifdef CAMERA_CONTROLLER_RAYCASTS
   if (physics::PhysicsSystem* ps = physics::PhysicsSystem::current()) {
     physics::RaycastHit hit;
     if (ps->raycast(origin, direction, maxWallDistance, hit, wallLayers)) return hit.distance;

@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "platform/render/MeshRenderer.h"
-#if TRAIN_HAS_PHYSICS
+// Builds over the train tests' kinematic stand-in too, which has no colliders: the box mesh is then kept only here.
+#if __has_include("platform/physics/Components.h")
 #include "platform/physics/Components.h"
+#define PATH_OBJECT_COLLIDERS 1
 #endif
 
 using namespace platform;
@@ -246,10 +248,13 @@ void PathObject::UpdateCollider() {
 
 void PathObject::setColliderMesh(std::shared_ptr<Mesh> m) {
   collider_ = m;
-#if TRAIN_HAS_PHYSICS
+#ifdef PATH_OBJECT_COLLIDERS
   auto* mc = getComponent<physics::MeshCollider>();
   if (!mc && m) mc = sceneObject().addComponent<physics::MeshCollider>();
-  if (mc) mc->sharedMesh = m;
+  if (mc) {
+    mc->sharedMesh = m;
+    mc->refresh();
+  }
 #endif
 }
 

@@ -3,6 +3,7 @@
 #include "ManualInput.h"
 #include "cameras/CameraController.h"
 #include "platform/input/InputSystem.h"
+#include "platform/physics/PhysicsSystem.h"
 
 using namespace platform;
 using namespace Quorlis::Characters::BGCharacterConteoller;
@@ -144,6 +145,31 @@ TEST_F(Rig, WallDetectionWithNothingBehindUsesTheLongestDistance) {
   cc->mouse3rdPersonVars.distance = 100;  // not used with wall detection
   frameWithMouse({0, 0});
   expectNear(cam->localPosition(), {0.25f, 0.5f, 1 + 0.5f - 8});
+}
+
+TEST_F(Rig, WallDetectionPullsTheCameraInFrontOfAWall) {
+  physics::PhysicsSystem physics;
+  engine.addSystem(&physics);
+  cc->wallDetection = true;
+  cc->maxWallDistance = 8;
+  cc->wallOffset = 0.5f;
+  cc->mouse3rdPersonVars.offset = {0, 0, 1};
+  // A wall whose near face is 2 units behind the pivot (the pivot faces +z, so behind is −z).
+  SceneObject* wall = engine.createObject("Wall");
+  wall->transform().setPosition({3, 2.5f, 4 - 2 - 0.5f});
+  wall->addComponent<physics::BoxCollider>()->size = {10, 10, 1};
+  frameWithMouse({0, 0});
+  expectNear(cam->localPosition(), {0, 0, 1 + 0.5f - 2});
+
+  wall->setActive(false);  // nothing behind any more
+  frameWithMouse({0, 0});
+  expectNear(cam->localPosition(), {0, 0, 1 + 0.5f - 8});
+
+  cc->wallLayers = 1u << 3;  // the wall's layer (0) no longer counts
+  wall->setActive(true);
+  frameWithMouse({0, 0});
+  expectNear(cam->localPosition(), {0, 0, 1 + 0.5f - 8});
+  engine.removeSystem(&physics);
 }
 
 TEST_F(Rig, HiddenCursorWhenEnabledInMouseMode) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/physics/PhysicsSystem.h"
 #include "platform/render/MeshRenderer.h"
 #include "world/PathObject.h"
 
@@ -210,11 +211,37 @@ TEST_F(Path, ColliderHasOneBoxPerCopy) {
   EXPECT_NEAR(po->colliderMesh()->bounds.size().y, 3, 1e-4f);
   po->ResetCollider();  // back to the mesh's size
   EXPECT_NEAR(po->colliderMesh()->bounds.size().y, 0, 1e-4f);
+  ASSERT_TRUE(po->getComponent<physics::MeshCollider>());
+  EXPECT_EQ(po->getComponent<physics::MeshCollider>()->sharedMesh, po->colliderMesh());
   po->DisableCollider();
   EXPECT_FALSE(po->colliderMesh());
+  EXPECT_FALSE(po->getComponent<physics::MeshCollider>()->sharedMesh);
   po->UseMeshCollider = false;
   po->UpdateMesh();
   EXPECT_FALSE(po->colliderMesh());
+}
+
+TEST(PathCollider, RaysHitTheBoxesAlongTheBend) {
+  log::setEcho(false);
+  Engine engine;
+  physics::PhysicsSystem physics;
+  engine.addSystem(&physics);
+  SceneObject* o = engine.createObject("Wall");
+  auto* po = o->addComponent<PathObject>();
+  po->mesh = strip();
+  po->bezier.points = {{0, 0, 0}, {0, 0, 11}, {9, 0, 20}, {20, 0, 20}};
+  po->UpdateNewMesh();
+  po->CustomHeightOfCollider = 2;  // the strip itself is flat
+  po->UpdateCollider();
+  engine.frame(0.02f);
+  physics::RaycastHit hit;
+  // Straight down onto the path near its start and past the bend; beside it nothing.
+  EXPECT_TRUE(physics.raycast(po->points[3] + Vec3(0, 5, 0), {0, -1, 0}, 10, hit));
+  EXPECT_NEAR(hit.distance, 4, 0.05f);
+  EXPECT_TRUE(physics.raycast(po->points[po->points.size() - 4] + Vec3(0, 5, 0), {0, -1, 0}, 10, hit));
+  EXPECT_FALSE(physics.raycast(po->points[3] + Vec3(-3, 5, 0), {0, -1, 0}, 10, hit));
+  engine.removeSystem(&physics);
+  log::setEcho(true);
 }
 
 TEST_F(Path, SlicesCloserThanTheFourthDecimalMerge) {
