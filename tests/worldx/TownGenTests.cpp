@@ -41,7 +41,7 @@ TEST(TownGen, TheTownLoadsWithTrafficBuildingsAndBakedPaths) {
   Engine engine;
   ASSERT_TRUE(engine.loadSceneDocument(json::parse(out.files.at("scenes/demo_town.json")), "demo_town", error)) << error;
   const auto cars = engine.findObjectsOfType<Quorlis::CityGenerator::CarMovement>();
-  EXPECT_EQ(cars.size(), 9u);
+  EXPECT_EQ(cars.size(), 15u);  // two round every block, three round the town
   for (auto* car : cars) {
     EXPECT_EQ(car->waypoints.size(), 4u);
     EXPECT_TRUE(car->wheelsEnabled);

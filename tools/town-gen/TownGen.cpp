@@ -414,7 +414,7 @@ bool generate(std::uint64_t seed, const std::string& contentDir, Output& out, st
   // ---- the scene ----
   SceneObject* camRig = engine.createObject("Camera Rig");
   SceneObject* focus = engine.createObject("Town View");
-  focus->transform().setPosition({0, 0, 48});
+  focus->transform().setPosition({-4, 0, 40});
   SceneObject* pivot = k.node("Pivot", camRig, {0, 2, 0});
   SceneObject* camObj = k.node("Main Camera", pivot);
   camObj->setTag("MainCamera");
@@ -426,14 +426,14 @@ bool generate(std::uint64_t seed, const std::string& contentDir, Output& out, st
   cc->pivotPoint.reset(&pivot->transform());
   cc->camera.reset(&camObj->transform());
   cc->mouse3rdPersonVars.yaw = 18;
-  cc->mouse3rdPersonVars.pitch = 26;
-  cc->mouse3rdPersonVars.distance = -118;
+  cc->mouse3rdPersonVars.pitch = 30;
+  cc->mouse3rdPersonVars.distance = -100;
   cc->mouse3rdPersonVars.speed = {1.5f, 1.0f};
   // Placed as the first frame will place it, so the file shows the same view.
   camRig->transform().setPosition(focus->transform().position());
   camRig->transform().setRotation(math::euler(0, 18, 0));
-  pivot->transform().setRotation(math::euler(26, 18, 0));
-  camObj->transform().setLocalPosition({0, 0, -118});
+  pivot->transform().setRotation(math::euler(30, 18, 0));
+  camObj->transform().setLocalPosition({0, 0, -100});
 
   SceneObject* sun = k.node("Sun", nullptr, {0, 40, 0}, {48, 150, 0});
   auto* light = sun->addComponent<render::Light>();
@@ -535,7 +535,7 @@ bool generate(std::uint64_t seed, const std::string& contentDir, Output& out, st
   const float lane = 2.0f;
   for (size_t i = 0; i + 1 < std::size(kGridX); ++i)
     for (size_t j = 0; j + 1 < std::size(kGridZ); ++j)
-      loop(kGridX[i] + lane, kGridZ[j] - lane, kGridX[i + 1] + lane, kGridZ[j + 1] - lane, 1);
+      loop(kGridX[i] + lane, kGridZ[j] - lane, kGridX[i + 1] + lane, kGridZ[j + 1] - lane, 2);
   loop(kGridX[0] - lane, kGridZ[0] - lane, kGridX[3] - lane, kGridZ[2] - lane, 3);
 
   kitRoot->setActive(false);
