@@ -56,6 +56,12 @@ TEST(TownGen, TheTownLoadsWithTrafficBuildingsAndBakedPaths) {
   EXPECT_EQ(paths.size(), 5u);
   for (auto* p : paths) EXPECT_GT(p->bezier.NumMeshes, 20) << p->sceneObject().path();
 
+  // The town alone loads as one template root with the same traffic.
+  LoadResult t = loadObjects(json::parse(out.files.at("templates/town/town.json")), "town.json");
+  ASSERT_TRUE(t.ok()) << t.error;
+  ASSERT_EQ(t.roots.size(), 1u);
+  EXPECT_EQ(t.roots[0]->getComponentsInChildren<Quorlis::CityGenerator::CarMovement>().size(), 15u);
+
   // A few seconds of play: every car moves off its start and stays on the ground.
   std::vector<Vec3> start;
   for (auto* car : cars) start.push_back(car->car->position());

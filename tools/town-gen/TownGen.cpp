@@ -548,6 +548,8 @@ bool generate(std::uint64_t seed, const std::string& contentDir, Output& out, st
   std::vector<const SceneObject*> roots;
   for (auto& root : engine.scene().roots()) roots.push_back(root.get());
   out.files["scenes/demo_town.json"] = writeDocument(roots);
+  // The town alone (streets, blocks, traffic), for placing beside another line with one template entry.
+  out.files["templates/town/town.json"] = writeDocument({town});
   return true;
 }
 
