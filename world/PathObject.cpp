@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/render/DrawLists.h"
 #include "platform/render/MeshRenderer.h"
 // Builds over the train tests' kinematic stand-in too, which has no colliders: the box mesh is then kept only here.
 #if __has_include("platform/physics/Components.h")
@@ -264,6 +265,18 @@ void PathObject::ResetCollider() {
   CustomWidthOfCollider = MeshWidth;
   CustomHeightOfCollider = MeshHeight;
   UpdateCollider();
+}
+
+void PathObject::afterFrame() {
+  if (!editorData.drawNormals && !editorData.drawTangents && !editorData.drawBinormals) return;
+  auto& lines = render::FrameDrawLists::get().debugLines;
+  constexpr float kLength = 15.0f;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const Vec3 p = points[i];
+    if (editorData.drawNormals && i < normals.size()) lines.push_back({p, p + normals[i] * kLength, {0, 0, 1, 1}});
+    if (editorData.drawTangents && i < tangents.size()) lines.push_back({p, p + tangents[i] * kLength, {1, 0, 0, 1}});
+    if (editorData.drawBinormals && i < binorms.size()) lines.push_back({p, p + binorms[i] * kLength, {0, 1, 1, 1}});
+  }
 }
 
 void PathObjectEditorData::describe(TypeBuilder<PathObjectEditorData>& b) {

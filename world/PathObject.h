@@ -95,6 +95,9 @@ class PathObject : public platform::Component {
   const std::shared_ptr<platform::render::Mesh>& generatedMesh() const { return generated_; }
   const std::shared_ptr<platform::render::Mesh>& colliderMesh() const { return collider_; }
 
+  // With the editor data's draw flags set, shows the frame at every slice point as debug lines.
+  void afterFrame() override;
+
   static void describe(platform::TypeBuilder<PathObject>& b);
 
  private:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/physics/PhysicsSystem.h"
+#include "platform/render/DrawLists.h"
 #include "platform/render/MeshRenderer.h"
 #include "world/PathObject.h"
 
@@ -242,6 +243,23 @@ TEST(PathCollider, RaysHitTheBoxesAlongTheBend) {
   EXPECT_FALSE(physics.raycast(po->points[3] + Vec3(-3, 5, 0), {0, -1, 0}, 10, hit));
   engine.removeSystem(&physics);
   log::setEcho(true);
+}
+
+TEST_F(Path, DrawFlagsShowTheFrameAtEverySlicePoint) {
+  po->bezier.points = straight(10);
+  po->UpdateNewMesh();
+  auto& lines = render::FrameDrawLists::get().debugLines;
+  lines.clear();
+  po->afterFrame();
+  EXPECT_TRUE(lines.empty());
+  po->editorData.drawTangents = true;
+  po->editorData.drawBinormals = true;
+  po->afterFrame();
+  ASSERT_EQ(lines.size(), 2 * po->points.size());
+  expectNear(lines[0].b - lines[0].a, {0, 0, 15});  // tangent, red
+  EXPECT_EQ(lines[0].colour, Vec4(1, 0, 0, 1));
+  expectNear(lines[1].b - lines[1].a, {15, 0, 0});  // binormal, cyan
+  lines.clear();
 }
 
 TEST_F(Path, SlicesCloserThanTheFourthDecimalMerge) {
