@@ -13,6 +13,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedInputBackend.h"
 #include "platform/input/SdlInputBackend.h"
+#include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Display.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/UISystem.h"
@@ -80,6 +81,8 @@ int runGame(const Options& options) {
   if (inputBackend) inputBackend->setWindowListener(&windowEvents);
   platform::input::InputSystem input(inputBackend.get());
   engine.addSystem(&input);
+  platform::physics::PhysicsSystem physics;
+  engine.addSystem(&physics);
   platform::ui::UISystem ui;
   engine.addSystem(&ui);
 
@@ -100,6 +103,12 @@ int runGame(const Options& options) {
   platform::fx::FxSystem fx;
   engine.addSystem(&fx);
 
+
+  // Declared after every system, so the scene goes before they do.
+  struct SceneCloser {
+    platform::Engine& engine;
+    ~SceneCloser() { engine.shutdown(); }
+  } closer{engine};
 
   int scene = options.scene >= 0 ? options.scene : 1;
   if (!engine.loadSceneNow(scene, error)) {

@@ -5,7 +5,7 @@ void RBStopper::onStart() {
   started_ = true;
 #if TRAIN_HAS_PHYSICS
   rigidbody.reset(getComponent<platform::physics::Rigidbody>());
-  if (rigidbody) constraints = static_cast<int>(rigidbody->constraints());
+  if (rigidbody) constraints = rigidbody->constraints;
 #endif
 }
 

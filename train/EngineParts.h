@@ -1,10 +1,9 @@
 #pragma once
 // Which optional engine libraries this build has. Train code that needs rigid bodies, sound
 // sources or particle emitters compiles its parts only when the library is there.
-#if __has_include("platform/physics/Rigidbody.h")
+#if __has_include("platform/physics/Components.h")
 #define TRAIN_HAS_PHYSICS 1
-#include "platform/physics/HingeJoint.h"
-#include "platform/physics/Rigidbody.h"
+#include "platform/physics/Components.h"
 #else
 #define TRAIN_HAS_PHYSICS 0
 #endif

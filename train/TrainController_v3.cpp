@@ -118,8 +118,6 @@ void TrainController_v3::onPhysicsStep() {
     if (!std::isfinite(acceleration)) acceleration = 0;
     if (!std::isfinite(brake)) brake = 0;
   }
-  const float dt = platform::Time::deltaTime();
-
   float d = bogie_front->position().y - bogie_back->position().y;
   if (acceleration < 0) d = -d;
   trainSlope = 4.0f * d;
@@ -157,7 +155,6 @@ void TrainController_v3::onPhysicsStep() {
   if (_speed_KPH < 0.01f && SpeedLast15S > 10.0f) startRoutine(PlayAirBrakeSFX());
   UpdateLocomotiveFans();
   body->addForce(Vec3(0, -GeneralSettings::DownForceFactor, 0), physics::ForceMode::Acceleration);
-  (void)dt;
 }
 
 void TrainController_v3::CalculateAccelerationRate(float _weight, float _hp, float _slope) {

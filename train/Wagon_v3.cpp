@@ -49,7 +49,7 @@ void Wagon_v3::onCreate() {
 
 void Wagon_v3::EnforceAnchorPosition() {
   if (!jointAnchor || !_carJoint) return;
-  jointAnchor->transform().setLocalPosition(_carJoint->anchor());
+  jointAnchor->transform().setLocalPosition(_carJoint->anchor);
   jointAnchor->transform().setLocalRotation(platform::math::kIdentity);
 }
 
@@ -74,7 +74,11 @@ void Wagon_v3::UpdateVelocity() {
 void Wagon_v3::onPhysicsStep() {
   fetchParts();
   Body* body = _rigidbody.get();
-  if (!body) return;
+  if (!body) {
+    if (!warnedBody_) platform::log::warning("Wagon " + name() + " has no rigid body; it does not run");
+    warnedBody_ = true;
+    return;
+  }
   EnforceAnchorPosition();
   UpdateVelocity();
   const bool left = sensors.leftSensor && sensors.leftSensor->Grounded();

@@ -132,6 +132,7 @@ class Wagon_v3 : public platform::Component, public IRailwayVehicle {
   // before the wagon's own creation has run.
   void fetchParts();
   bool fetched_ = false;
+  bool warnedBody_ = false;
 };
 
 }  // namespace Varnock::RailroadSystem

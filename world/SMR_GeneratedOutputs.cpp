@@ -24,35 +24,103 @@ SplineMesh* OwnMesh(std::shared_ptr<SplineMesh>& mesh, int instanceId, int& owne
   return mesh.get();
 }
 
+render::MeshFilter* SMR_DrawnOutput::meshFilter() {
+  if (!_meshFilter) {
+    auto* f = getComponent<render::MeshFilter>();
+    _meshFilter.reset(f ? f : sceneObject().addComponent<render::MeshFilter>());
+  }
+  return _meshFilter.get();
+}
+
+render::MeshRenderer* SMR_DrawnOutput::meshRenderer() {
+  if (!_meshRenderer) {
+    auto* r = getComponent<render::MeshRenderer>();
+    _meshRenderer.reset(r ? r : sceneObject().addComponent<render::MeshRenderer>());
+  }
+  return _meshRenderer.get();
+}
+
+void SMR_DrawnOutput::SetMaterials(const std::vector<std::shared_ptr<SplineMaterial>>& materials) {
+  meshRenderer()->setMaterials(materials);
+}
+
+std::vector<std::shared_ptr<SplineMaterial>> SMR_DrawnOutput::Materials() const {
+  auto* r = getComponent<render::MeshRenderer>();
+  return r ? r->materials : std::vector<std::shared_ptr<SplineMaterial>>{};
+}
+
 void SMR_GeneratedMesh::SetMaterials(const std::vector<std::shared_ptr<SplineMaterial>>& materials,
                                      ShadowCastingMode castingMode) {
-  _materials = materials;
-  _shadowMode = castingMode;
+  meshRenderer()->setMaterials(materials);
+  meshRenderer()->shadowCastingMode = castingMode;
 }
 
-// The owner id stays out of content: instance ids differ from run to run (baked files would
-// change on every bake), and a loaded output takes a fresh mesh on its next generation anyway.
-void SMR_GeneratedMesh::describe(TypeBuilder<SMR_GeneratedMesh>& b) {
-  b.field("mType", &SMR_GeneratedMesh::mType)
-      .field("_mesh", &SMR_GeneratedMesh::_mesh)
-      .field("_materials", &SMR_GeneratedMesh::_materials)
-      .field("_shadowMode", &SMR_GeneratedMesh::_shadowMode);
+ShadowCastingMode SMR_GeneratedMesh::ShadowMode() const {
+  auto* r = getComponent<render::MeshRenderer>();
+  return r ? r->shadowCastingMode : ShadowCastingMode::On;
 }
 
-void SMR_GeneratedCollider::describe(TypeBuilder<SMR_GeneratedCollider>& b) {
-  b.field("_mesh", &SMR_GeneratedCollider::_mesh).field("_physicMaterial", &SMR_GeneratedCollider::_physicMaterial);
-}
-
+// The mesh and materials are stored by the mesh filter and renderer; the owner id stays out of
+// content because instance ids differ from run to run (baked files would change every bake).
+void SMR_GeneratedMesh::describe(TypeBuilder<SMR_GeneratedMesh>& b) { b.field("mType", &SMR_GeneratedMesh::mType); }
 void SMR_GeneratedIndicator::describe(TypeBuilder<SMR_GeneratedIndicator>& b) {
-  b.field("mType", &SMR_GeneratedIndicator::mType)
-      .field("_mesh", &SMR_GeneratedIndicator::_mesh)
-      .field("_materials", &SMR_GeneratedIndicator::_materials);
+  b.field("mType", &SMR_GeneratedIndicator::mType);
+}
+void SMR_GeneratedMiniMap::describe(TypeBuilder<SMR_GeneratedMiniMap>& b) {
+  b.field("mType", &SMR_GeneratedMiniMap::mType);
 }
 
-void SMR_GeneratedMiniMap::describe(TypeBuilder<SMR_GeneratedMiniMap>& b) {
-  b.field("mType", &SMR_GeneratedMiniMap::mType)
-      .field("_mesh", &SMR_GeneratedMiniMap::_mesh)
-      .field("_materials", &SMR_GeneratedMiniMap::_materials);
+#if VARNOCK_SPLINES_PHYSICS
+physics::RailCollider* SMR_GeneratedCollider::meshCollider() {
+  if (!_meshCollider) {
+    auto* c = getComponent<physics::RailCollider>();
+    _meshCollider.reset(c ? c : sceneObject().addComponent<physics::RailCollider>());
+  }
+  return _meshCollider.get();
+}
+
+void SMR_GeneratedCollider::SetPhysicMaterial(std::shared_ptr<SplinePhysicMaterial> physicMaterial) {
+  _physicMaterial = std::move(physicMaterial);
+  meshCollider()->setMaterial(_physicMaterial);
+}
+
+// The rail collider keeps the line; this component's own copy stays empty so it is stored once.
+void SMR_GeneratedCollider::SetCentreLine(RailCentreLine line) {
+  centreLine.clear();
+  physics::RailCollider* rail = meshCollider();
+  rail->positions = std::move(line.position);
+  rail->tangents = std::move(line.tangent);
+  rail->ups = std::move(line.up);
+  rail->width = line.width;
+  rail->refresh();
+}
+
+RailCentreLine SMR_GeneratedCollider::CentreLine() {
+  physics::RailCollider* rail = meshCollider();
+  RailCentreLine line;
+  line.position = rail->positions;
+  line.tangent = rail->tangents;
+  line.up = rail->ups;
+  line.width = rail->width;
+  return line;
+}
+
+#else
+void SMR_GeneratedCollider::SetPhysicMaterial(std::shared_ptr<SplinePhysicMaterial> physicMaterial) {
+  _physicMaterial = std::move(physicMaterial);
+}
+
+void SMR_GeneratedCollider::SetCentreLine(RailCentreLine line) { centreLine = std::move(line); }
+
+RailCentreLine SMR_GeneratedCollider::CentreLine() { return centreLine; }
+#endif
+
+// The same fields with or without physics, so content loads in either build; with physics the
+// centre line lives in the rail collider and this copy is empty.
+void SMR_GeneratedCollider::describe(TypeBuilder<SMR_GeneratedCollider>& b) {
+  b.field("_mesh", &SMR_GeneratedCollider::_mesh)
+      .field("_physicMaterial", &SMR_GeneratedCollider::_physicMaterial)
+      .field("centreLine", &SMR_GeneratedCollider::centreLine);
 }
 
 void UniqueMesh::describe(TypeBuilder<UniqueMesh>& b) { b.field("_mesh", &UniqueMesh::_mesh); }

@@ -8,6 +8,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
+#include "world/RailCentreLine.h"
 #include "world/SplineMeshTypes.h"
 
 namespace Varnock::Splines {
@@ -24,71 +25,82 @@ class IGeneratedMesh {
   virtual SplineMesh* Mesh() = 0;
   virtual platform::SceneObject* GameObject() = 0;
   // The mesh as held now, without the ownership check (what content stores).
-  virtual const std::shared_ptr<SplineMesh>& HeldMesh() const = 0;
-  virtual void SetHeldMesh(std::shared_ptr<SplineMesh> mesh) = 0;
+  virtual std::shared_ptr<SplineMesh> HeldMesh() = 0;
 };
 
-// What every output shares: the owner id and the held mesh.
+// What every output shares: the owner id and the place its mesh is held.
 class SMR_GeneratedOutput : public platform::Component, public IGeneratedMesh {
  public:
   int ownerID = 0;
 
-  SplineMesh* Mesh() override { return OwnMesh(_mesh, instanceId(), ownerID); }
+  SplineMesh* Mesh() override { return OwnMesh(MeshSlot(), instanceId(), ownerID); }
   platform::SceneObject* GameObject() override { return &sceneObject(); }
-  const std::shared_ptr<SplineMesh>& HeldMesh() const override { return _mesh; }
-  void SetHeldMesh(std::shared_ptr<SplineMesh> m) override { _mesh = std::move(m); }
+  std::shared_ptr<SplineMesh> HeldMesh() override { return MeshSlot(); }
 
  protected:
+  // Where the mesh lives: the object's mesh filter for drawn outputs, or the component itself.
+  virtual std::shared_ptr<SplineMesh>& MeshSlot() { return _mesh; }
   std::shared_ptr<SplineMesh> _mesh;
 };
 
-class SMR_GeneratedMesh : public SMR_GeneratedOutput {
+// A drawn output: its mesh sits in the object's mesh filter, its materials in the renderer.
+class SMR_DrawnOutput : public SMR_GeneratedOutput {
+ public:
+  void SetMaterials(const std::vector<std::shared_ptr<SplineMaterial>>& materials);
+  std::vector<std::shared_ptr<SplineMaterial>> Materials() const;
+  platform::render::MeshFilter* meshFilter();
+  platform::render::MeshRenderer* meshRenderer();
+
+ protected:
+  std::shared_ptr<SplineMesh>& MeshSlot() override { return meshFilter()->mesh; }
+
+ private:
+  platform::Ref<platform::render::MeshFilter> _meshFilter;
+  platform::Ref<platform::render::MeshRenderer> _meshRenderer;
+};
+
+class SMR_GeneratedMesh : public SMR_DrawnOutput {
  public:
   MType mType = MType::Mesh;
   void SetMaterials(const std::vector<std::shared_ptr<SplineMaterial>>& materials, ShadowCastingMode castingMode);
-  const std::vector<std::shared_ptr<SplineMaterial>>& Materials() const { return _materials; }
-  ShadowCastingMode ShadowMode() const { return _shadowMode; }
+  ShadowCastingMode ShadowMode() const;
   static void describe(platform::TypeBuilder<SMR_GeneratedMesh>& b);
-
- private:
-  std::vector<std::shared_ptr<SplineMaterial>> _materials;
-  ShadowCastingMode _shadowMode = ShadowCastingMode::On;
 };
 
 class SMR_GeneratedCollider : public SMR_GeneratedOutput {
  public:
-  void SetPhysicMaterial(std::shared_ptr<SplinePhysicMaterial> physicMaterial) {
-    _physicMaterial = std::move(physicMaterial);
-  }
+  void SetPhysicMaterial(std::shared_ptr<SplinePhysicMaterial> physicMaterial);
   const std::shared_ptr<SplinePhysicMaterial>& PhysicMaterial() const { return _physicMaterial; }
+  // Stores the line the running strip is swept from (and hands it to the rail collider).
+  void SetCentreLine(RailCentreLine line);
+  // The centre line as stored (in the rail collider when there is physics).
+  RailCentreLine CentreLine();
   // Track colliders follow the surface, so they are never convex.
   bool convex = false;
+#if VARNOCK_SPLINES_PHYSICS
+  // The physics collider of this output: the running strip swept along the centre line.
+  platform::physics::RailCollider* meshCollider();
+#endif
   static void describe(platform::TypeBuilder<SMR_GeneratedCollider>& b);
 
  private:
   std::shared_ptr<SplinePhysicMaterial> _physicMaterial;
+  RailCentreLine centreLine;
+#if VARNOCK_SPLINES_PHYSICS
+  platform::Ref<platform::physics::RailCollider> _meshCollider;
+#endif
 };
 
-class SMR_GeneratedIndicator : public SMR_GeneratedOutput {
+class SMR_GeneratedIndicator : public SMR_DrawnOutput {
  public:
   MType mType = MType::Idicator;
-  void SetMaterials(const std::vector<std::shared_ptr<SplineMaterial>>& materials) { _materials = materials; }
-  const std::vector<std::shared_ptr<SplineMaterial>>& Materials() const { return _materials; }
   static void describe(platform::TypeBuilder<SMR_GeneratedIndicator>& b);
-
- private:
-  std::vector<std::shared_ptr<SplineMaterial>> _materials;
 };
 
-class SMR_GeneratedMiniMap : public SMR_GeneratedOutput {
+class SMR_GeneratedMiniMap : public SMR_DrawnOutput {
  public:
   MType mType = MType::MiniMap;
-  void SetMaterials(const std::vector<std::shared_ptr<SplineMaterial>>& materials) { _materials = materials; }
-  const std::vector<std::shared_ptr<SplineMaterial>>& Materials() const { return _materials; }
   static void describe(platform::TypeBuilder<SMR_GeneratedMiniMap>& b);
-
- private:
-  std::vector<std::shared_ptr<SplineMaterial>> _materials;
 };
 
 // A mesh of its own for any object, by the same per-object rule.

@@ -86,6 +86,7 @@ void SplineMeshRenderer::onEnable() { FetchReferences(); }
 
 void SplineMeshRenderer::FetchReferences() {
   if (!_spline) _spline.reset(getComponent<Spline>());
+  if (!_LODGroup) _LODGroup.reset(getComponent<render::LODGroup>());
   if (!_auxTransform1) {
     SceneObject* a = findDirectChild(sceneObject(), "Aux1");
     _auxTransform1.reset(a ? a : newChild(sceneObject(), "Aux1"));
@@ -160,6 +161,7 @@ void SplineMeshRenderer::ExtrudeMesh() {
   bool ignored = false;
   int ignoredIndex = 0;
   ProceduralMeshGeneration(profile.meshColliders, _generatedColliders, ignored, ignoredIndex);
+  WriteCentreLines(profile.meshColliders);
   ProceduralMeshGeneration(profile.miniMapMeshes, _generatedMinimapMeshes, ignored, ignoredIndex);
 
   if (renderIndicators) {
@@ -179,6 +181,8 @@ void SplineMeshRenderer::ExtrudeMesh() {
 
   for (auto& m : _generatedMeshes)
     if (m) m->SetMaterials(profile.materials, profile.shadowMode);
+  // The group's bounds were fitted before generation; fit them to the new meshes as well.
+  if (_LODGroup) _LODGroup->recalculateBounds();
   for (auto& m : _generatedMinimapMeshes)
     if (m) {
       m->SetMaterials(profile.minimapMats);
@@ -197,7 +201,11 @@ void SplineMeshRenderer::EqualizeBaseAndTargetArrays(const std::vector<std::shar
   if (b > n) {
     for (int i = n + 1; i <= b; ++i) {
       SceneObject* o = newChild(sceneObject(), namePrefix + std::to_string(colliderKind ? i : i - 1));
-      outputs.emplace_back(o->addComponent<T>());
+      T* output = o->addComponent<T>();
+#if VARNOCK_SPLINES_PHYSICS
+      if constexpr (std::is_same_v<T, SMR_GeneratedCollider>) output->meshCollider();
+#endif
+      outputs.emplace_back(output);
     }
     return;
   }
@@ -234,6 +242,19 @@ void SplineMeshRenderer::ConfigureLODGroup() {
   _lodTransitionHeights.clear();
   for (int i = 0; i < n; ++i)
     _lodTransitionHeights.push_back(i < n - 1 ? 1.0f / (static_cast<float>(i) + 1.5f) : _meshGenerationProfile->cullingRatio);
+  if (!_LODGroup) {
+    auto* g = getComponent<render::LODGroup>();
+    _LODGroup.reset(g ? g : sceneObject().addComponent<render::LODGroup>());
+  }
+  std::vector<render::LOD> levels;
+  for (int i = 0; i < n; ++i) {
+    render::LOD lod;
+    lod.screenRelativeTransitionHeight = _lodTransitionHeights[i];
+    if (_generatedMeshes[i]) lod.renderers.emplace_back(_generatedMeshes[i]->meshRenderer());
+    levels.push_back(std::move(lod));
+  }
+  _LODGroup->setLODs(std::move(levels));
+  _LODGroup->recalculateBounds();
 }
 
 template <class T>
@@ -474,6 +495,49 @@ void SplineMeshRenderer::WriteOutputMesh(SplineMesh& mesh) {
                std::to_string(_baseMesh_SubMeshCount) + " (Base Mesh Vertices: " +
                std::to_string(_baseMesh_VertexCount) + " Segments Count: " + std::to_string(segments) +
                " Length: " + thousands(_splineLength) + "m)");
+}
+
+void SplineMeshRenderer::WriteCentreLines(const std::vector<std::shared_ptr<SplineMesh>>& baseMeshes) {
+  if (_generatedColliders.empty() || !_spline) return;
+  // Sampled without touching the spline's cache, which holds the last generation's frames.
+  const std::vector<OrientedPoint> pts = _spline->CalculateOrientedPoints(RailCentreLine::kSpacing, false, 10.0f);
+  if (pts.size() < 2) return;
+  const bool open = !_spline->Loop();
+  for (size_t k = 0; k < _generatedColliders.size(); ++k) {
+    auto& c = _generatedColliders[k];
+    if (!c) continue;
+    RailCentreLine line;
+    // The line runs on the collider's running surface: the top of its base mesh, as wide as it.
+    const SplineMesh* base = k < baseMeshes.size() ? baseMeshes[k].get() : nullptr;
+    float top = 0.0f, left = 0.0f, right = 0.0f;
+    if (base && !base->vertices.empty()) {
+      top = right = -1e30f;
+      left = 1e30f;
+      for (const Vec3& v : base->vertices) {
+        top = std::max(top, v.y);
+        left = std::min(left, v.x);
+        right = std::max(right, v.x);
+      }
+    }
+    line.width = right - left;
+    const Transform& frame = c->transform();
+    auto add = [&](const Vec3& worldPoint, const Vec3& worldForward, const Vec3& worldUp) {
+      line.position.push_back(frame.inverseTransformPoint(worldPoint + _meshOffset + worldUp * top));
+      line.tangent.push_back(math::normalized(frame.inverseTransformDirection(worldForward)));
+      line.up.push_back(math::normalized(frame.inverseTransformDirection(worldUp)));
+    };
+    const int overrun = static_cast<int>(RailCentreLine::kOverrun / RailCentreLine::kSpacing);
+    if (open)
+      for (int k = overrun; k >= 1; --k)
+        add(pts.front().Position() - pts.front().Forward() * (RailCentreLine::kSpacing * static_cast<float>(k)),
+            pts.front().Forward(), pts.front().Up());
+    for (const OrientedPoint& p : pts) add(p.Position(), p.Forward(), p.Up());
+    if (open)
+      for (int k = 1; k <= overrun; ++k)
+        add(pts.back().Position() + pts.back().Forward() * (RailCentreLine::kSpacing * static_cast<float>(k)),
+            pts.back().Forward(), pts.back().Up());
+    c->SetCentreLine(std::move(line));
+  }
 }
 
 // ---- caps ----------------------------------------------------------------------------------------------

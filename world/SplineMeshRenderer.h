@@ -80,6 +80,7 @@ class SplineMeshRenderer : public platform::Component {
   void CreateTriangle(int s, bool& exceeded);
   void WriteOutputMesh(SplineMesh& mesh);
   bool SplineUsable() const;
+  void WriteCentreLines(const std::vector<std::shared_ptr<SplineMesh>>& baseMeshes);
   int FindWeld(int corner, int from) const;
   void IndexVertex(int index);
 
@@ -98,6 +99,7 @@ class SplineMeshRenderer : public platform::Component {
   float _splineLength = 0.0f;
   platform::Ref<platform::SceneObject> _auxTransform1, _auxTransform2;
   std::vector<float> _lodTransitionHeights;
+  platform::Ref<platform::render::LODGroup> _LODGroup;
 
   // The scanned base mesh.
   float _baseMeshLength = 0.0f, _baseMeshMinZ = 0.0f, _baseMeshMaxZ = 0.0f;

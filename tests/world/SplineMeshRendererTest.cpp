@@ -291,6 +291,43 @@ TEST_F(RendererTest, CopiedOutputGetsItsOwnMesh) {
   EXPECT_EQ(out->Mesh(), theirs);  // stable once owned
 }
 
+TEST_F(RendererTest, ColliderCarriesItsCentreLineRunningPastOpenEnds) {
+  auto profile = trackfix::profileWith(trackfix::plank(-0.5f, 0.5f));
+  auto strip = trackfix::plank(-0.5f, 0.5f);
+  for (auto& v : strip->vertices) v.y = 0.6f;  // running surface 0.6 above the spline, 2 wide
+  profile->meshColliders.push_back(strip);
+  track.renderer->SetMeshOffset(Vec3(0, 0.25f, 0));
+  track.renderer->SetMeshGenerationProfile(profile);
+  const RailCentreLine line = track.renderer->GeneratedColliders()[0]->CentreLine();
+  ASSERT_EQ(line.size(), 31u + 12u);  // 0 … 15 every 0.5 m, and 3 m past each end
+  expectNear(line.position.front(), Vec3(0, 0.85f, -3.0f), 1e-3f);
+  expectNear(line.position.back(), Vec3(0, 0.85f, 18.0f), 1e-3f);
+  EXPECT_FLOAT_EQ(line.width, 2.0f);
+  for (size_t i = 0; i < line.size(); ++i) {
+    expectNear(line.tangent[i], Vec3(0, 0, 1));
+    expectNear(line.up[i], Vec3(0, 1, 0));
+  }
+  EXPECT_EQ(track.spline->OrientedPoints().size(), 16u);  // the generation's cache is kept
+}
+
+TEST_F(RendererTest, AppendedSplineContinuesAndTakesTheJointsCaps) {
+  auto capTemplate = std::make_unique<SceneObject>("Cap");
+  auto profile = trackfix::profileWith(trackfix::plank(-0.5f, 0.5f));
+  profile->startCap = Template(capTemplate.get());
+  profile->endCap = Template(capTemplate.get());
+  track.renderer->SetMeshGenerationProfile(profile);
+  SceneObject* next = track.renderer->ConnectNewRenderer();
+  ASSERT_NE(next, nullptr);
+  auto* spline = next->getComponent<Spline>();
+  expectNear(spline->GetPoint(0.0f), Vec3(0, 0, 15), 1e-3f);
+  expectNear(spline->GetPoint(1.0f), Vec3(0, 0, 30), 1e-3f);
+  EXPECT_EQ(track.object->findChild("EndingCap"), nullptr);
+  EXPECT_NE(track.object->findChild("StartingCap"), nullptr);
+  EXPECT_EQ(next->findChild("StartingCap"), nullptr);
+  EXPECT_NE(next->findChild("EndingCap"), nullptr);
+  EXPECT_EQ(next->getComponent<SplineMeshRenderer>()->GeneratedMeshes()[0]->HeldMesh()->vertices.size(), 32u);
+}
+
 TEST(RendererMath, LerpValueAndLimitSetter) {
   EXPECT_FLOAT_EQ(SplineMeshRenderer::GetLerpValue(5, 0, 10, 100, 200), 150.0f);
   SplineMeshRenderer r;

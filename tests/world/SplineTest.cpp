@@ -172,6 +172,36 @@ TEST_F(SplineTest, SamplesOfACurveAreEvenlySpacedAndHorizontal) {
   }
 }
 
+TEST_F(SplineTest, FollowTerrainDropsPointsOntoTheGround) {
+  // Ground falling 1 in 10 along +z, under everything ignored objects would hide.
+  SceneObject* ignored = engine.createObject("Marker", object);
+  ignored->addComponent<SMR_IgnoredObject>();
+  bool hiddenDuringProbe = false;
+  Spline::SetGroundProbe([&](const Vec3& origin, const Vec3& dir, float distance, Vec3& hit) {
+    hiddenDuringProbe = !ignored->activeSelf();
+    EXPECT_EQ(dir, Vec3(0, -1, 0));
+    EXPECT_FLOAT_EQ(distance, 40.0f);
+    hit = Vec3(origin.x, -0.1f * origin.z, origin.z);
+    return true;
+  });
+  spline->SetFollowTerrain(true);
+  const auto pts = spline->CalculateOrientedPoints(1.0f, false, 10.0f);
+  Spline::SetGroundProbe(nullptr);
+  EXPECT_TRUE(hiddenDuringProbe);
+  EXPECT_TRUE(ignored->activeSelf());
+  ASSERT_EQ(pts.size(), 16u);
+  expectNear(pts[5].Position(), Vec3(0, -0.5f, 5), 1e-3f);
+  expectNear(pts[5].Forward(), math::normalized(Vec3(0, -0.1f, 1)), 1e-3f);
+  EXPECT_GT(pts[5].Up().z, 0.0f);  // downhill: up leans the way the track runs
+  EXPECT_GT(pts[5].Up().y, 0.99f);
+}
+
+TEST_F(SplineTest, FixedStepSamplesStopBeforeTheEnd) {
+  const auto pts = spline->GetOrientedPoints(4);
+  ASSERT_EQ(pts.size(), 4u);
+  expectNear(pts[3].Position(), Vec3(0, 0, 11.25f));
+}
+
 TEST_F(SplineTest, BadSamplingArgumentsWarnInsteadOfLooping) {
   log::Capture cap;
   EXPECT_TRUE(spline->CalculateOrientedPoints(0.0f, true, 10.0f).empty());
@@ -232,6 +262,24 @@ TEST_F(SplineTest, AutomaticJointTakesHandlesFromItsNeighbours) {
   // changing the spacing re-applies the rule
   spline->SetAutoHandleSpacing(0.5f);
   expectNear(p[4], p[3] + tangent * glm::length(p[6] - p[3]) * 0.5f);
+}
+
+TEST_F(SplineTest, AutomaticJointOnALoopLooksAtTheJointsAroundTheSeam) {
+  // A square loop: joints at (0,0,0), (0,0,10), (10,0,10), (10,0,0) and back to the start.
+  spline->SetControlPointsPositions({Vec3(0, 0, 0), Vec3(0, 0, 3), Vec3(0, 0, 7), Vec3(0, 0, 10), Vec3(3, 0, 10),
+                                     Vec3(7, 0, 10), Vec3(10, 0, 10), Vec3(10, 0, 7), Vec3(10, 0, 3), Vec3(10, 0, 0),
+                                     Vec3(7, 0, 0), Vec3(3, 0, 0), Vec3(0, 0, 0)});
+  spline->SetModes(std::vector<BezierHandlesAlignment>(5, BezierHandlesAlignment::Automatic));
+  spline->ResetRotations();
+  spline->ResetNormals();
+  spline->SetLoop(true);
+  spline->EnforceHandleAlignment(0);
+  const auto& p = spline->ControlPointsPositions();
+  // Neighbours are (10, 0, 0) before the seam and (0, 0, 10) after it: the tangent bisects them.
+  const Vec3 t = math::normalized(Vec3(0, 0, 1) - Vec3(1, 0, 0));
+  expectNear(p[1], t * 10.0f * 0.33f);
+  expectNear(p[11], -t * 10.0f * 0.33f);
+  EXPECT_EQ(p[12], p[0]);
 }
 
 TEST_F(SplineTest, LoopKeepsTheEndsTogether) {

@@ -129,6 +129,11 @@ bool Engine::installScene(LoadResult r, const std::string& path, int index, std:
   return true;
 }
 
+void Engine::shutdown() {
+  unloadScene();
+  Prefs::saveIfDirty();
+}
+
 void Engine::unloadScene() {
   if (!scene_) return;
   for (System* s : systems_) s->sceneUnloading();

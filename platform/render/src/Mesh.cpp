@@ -265,7 +265,7 @@ struct Reader {
   const std::uint8_t* end;
   bool get(void* dst, size_t bytes) {
     if (static_cast<size_t>(end - p) < bytes) return false;
-    std::memcpy(dst, p, bytes);
+    if (bytes) std::memcpy(dst, p, bytes);  // an empty channel may hand a null pointer
     p += bytes;
     return true;
   }

@@ -89,6 +89,10 @@ class Engine {
   // Loads a scene from a document held in memory (tests, tools).
   bool loadSceneDocument(const json& document, const std::string& name, std::string& error);
 
+  // Destroys the active scene with its call points while the systems are still there; the app
+  // calls it before its systems go.
+  void shutdown();
+
   // ---- objects ----
   SceneObject* createObject(std::string name, SceneObject* parent = nullptr);
   // Copies of a template or a live object; references inside the copy point into the copy.

@@ -1,0 +1,31 @@
+#pragma once
+// The track baker: loads a scene, generates every spline mesh renderer's meshes as the authoring
+// step does, and writes the scene and the generated meshes back as stored content.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace trackbaker {
+
+struct BakeOutput {
+  std::string scenePath;                                        // relative to the content folder
+  std::string sceneText;                                        // the baked scene document
+  std::map<std::string, std::vector<std::uint8_t>> meshFiles;   // content-relative path -> bytes
+  std::string meshFolder;                                       // where this scene's meshes live
+};
+
+// Progress of a bake: renderer k of n, by object path.
+using Progress = std::function<void(int k, int n, const std::string& objectPath)>;
+
+// Bakes one scene held in memory. False with `error` naming the scene and the object.
+bool bakeScene(const std::string& contentDir, const std::string& scenePath, BakeOutput& out, std::string& error,
+               const Progress& progress = {});
+
+// Writes a bake to disk (meshes first, then the scene), removing meshes of this scene that the
+// bake no longer makes. With `check`, writes nothing and lists the files that differ in `stale`.
+bool writeBake(const std::string& contentDir, const BakeOutput& bake, bool check, std::vector<std::string>& stale,
+               std::string& error);
+
+}  // namespace trackbaker
