@@ -6,8 +6,8 @@
 #include "platform/render/DrawLists.h"
 #include "platform/render/MeshRenderer.h"
 // Builds over the train tests' kinematic stand-in too, which has no colliders: the box mesh is then kept only here.
-#if __has_include("platform/physics/Components.h")
-#include "platform/physics/Components.h"
+#if __has_include("platform/physics/PhysicsSystem.h")
+#include "platform/physics/PhysicsSystem.h"
 #define PATH_OBJECT_COLLIDERS 1
 #endif
 
