@@ -1,0 +1,5 @@
+#pragma once
+// A named terrain marker; it does nothing.
+#include "platform/core/Core.h"
+
+class SetTerrainLayerByHeight : public platform::Component {};
