@@ -257,8 +257,7 @@ RIDE_HEIGHT = 0.6 + 1.5  # the running surface above the spline, and the templat
 segments = [
     ["templates/box_wagon.json", "templates/tank_wagon.json", "templates/hopper_wagon.json"],
     ["templates/tank_wagon.json", "templates/hopper_wagon.json", "templates/box_wagon.json"],
-    ["templates/hopper_wagon.json", "templates/box_wagon.json"],
-    ["templates/coach.json"],
+    ["templates/coach.json", "templates/box_wagon.json", "templates/hopper_wagon.json"],
 ]
 # The segment templates stand behind the locomotive (couplers 18 m and 14 m apart).
 segment_pos = [START_Z - 16.0 - 14.0 * i for i in range(len(segments))]
