@@ -4,10 +4,12 @@ levels of detail. The physics of each vehicle (bodies, joints, couplers, bogie g
 comes from the template itself, or for the newer vehicles from the locomotive or box wagon it is
 built like, and is kept as it is. The meshes come from tools/make-rolling-stock.
 Run again after changing either:  python3 scripts/make-stock-templates.py
+With --check it writes nothing and exits 1 naming every template a run would change.
 """
 import copy
 import json
 import os
+import sys
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 CONTENT = os.path.join(ROOT, "content")
@@ -24,10 +26,24 @@ def load(rel):
         return json.load(f)
 
 
+CHECK = "--check" in sys.argv[1:]
+stale = []
+
+
 def save(rel, doc):
-    with open(os.path.join(CONTENT, rel), "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
+    text = json.dumps(doc, indent=1) + "\n"
+    path = os.path.join(CONTENT, rel)
+    if CHECK:
+        try:
+            with open(path) as f:
+                same = f.read() == text
+        except OSError:
+            same = False
+        if not same:
+            stale.append(rel)
+        return
+    with open(path, "w") as f:
+        f.write(text)
 
 
 def comp(obj, kind):
@@ -276,4 +292,9 @@ wagon("box_wagon.json", "box_wagon.json", "box_wagon", "box_wagon_brown", tweak=
 wagon("tank_wagon.json", "tank_wagon.json", "tank_wagon", "tank_wagon_black", tweak=tank_load)
 wagon("box_wagon.json", "hopper_wagon.json", "hopper_wagon", "hopper_wagon_grey", "Hopper wagon", hopper_load)
 wagon("box_wagon.json", "coach.json", "coach", "coach_green", "Passenger coach", coach_fit)
+if CHECK:
+    for rel in stale:
+        print("make-stock-templates: content/%s is out of date; run python3 scripts/make-stock-templates.py" % rel,
+              file=sys.stderr)
+    sys.exit(1 if stale else 0)
 print("wrote the rolling-stock templates")
