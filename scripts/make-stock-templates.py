@@ -145,6 +145,13 @@ def dress(root, body, paint, length, coupler_z, powered):
     return ids
 
 
+def also_in_levels(root, refs, levels=(0, 1)):
+    """Adds renderers made after the body (fan blades, loads, door leaves) to levels of the group."""
+    lods = comp(root, "LODGroup")["fields"]["lods"]
+    for lv in levels:
+        lods[lv]["renderers"] += [{"ref": r} for r in refs]
+
+
 def spot(name, pos, ids, colour=(1, 0.95, 0.85)):
     lid = ids()
     return {"name": name, "position": list(pos), "rotation": [4, 0, 0], "components": [
@@ -181,8 +188,9 @@ def diesel():
     ids = dress(root, "diesel", "diesel_crimson", 18.0, 9.0, True)
     loco_lights(root, ids, 8.1, 2.85, 0.42)
     for f in child(root, "Fans")["children"]:
-        blades, _ = renderer("Blades", "fan", ["bogie"], ids, (0, -0.04, 0))
+        blades, bid = renderer("Blades", "fan", ["bogie"], ids, (0, -0.04, 0))
         f["children"] = [blades]
+        also_in_levels(root, [bid], (0,))
     child(root, "Smoke")["position"] = [0, 2.7, 2.6]  # over the exhaust stack
     save("templates/locomotive.json", doc)
     return doc
@@ -225,22 +233,31 @@ def cargo(root):
     return find_id(root, ref["ref"]) if ref else None
 
 
-def box_load(root, ids):
+def hidden_load(root, ids):
+    """The load inside a closed body: hidden until loaded, and in the near levels like the rest."""
     c = cargo(root)
-    c["active"] = False  # empty until loaded
-    c["children"][0]["position"] = [0, 0, 0]  # crates inside the box
+    c["active"] = False
+    r = comp(c["children"][0], "MeshRenderer")
+    r["id"] = ids()
+    also_in_levels(root, [r["id"]])
+    return c
+
+
+def box_load(root, ids):
+    hidden_load(root, ids)["children"][0]["position"] = [0, 0, 0]  # crates inside the box
 
 
 def tank_load(root, ids):
-    cargo(root)["active"] = False
+    hidden_load(root, ids)
 
 
 def hopper_load(root, ids):
     c = cargo(root)
     c["name"] = "Ballast load"
     c.pop("active", None)
-    load_obj, _ = renderer("Load mesh", "hopper_load", ["ballast_load"], ids, (0, RAIL - c["position"][1], 0))
+    load_obj, lid = renderer("Load mesh", "hopper_load", ["ballast_load"], ids, (0, RAIL - c["position"][1], 0))
     c["children"] = [load_obj]
+    also_in_levels(root, [lid], (0, 1, 2))
     d = comp(root, "WagonDetails")["fields"]
     d.update({"weight_empty": 22.0, "weight_full": 80.0, "HasCargo": True})
 
@@ -267,7 +284,8 @@ def coach_fit(root, ids):
             world_dir = -1 if z > 0 else 1
             local_dir = world_dir if yaw == 0 else -world_dir
             door_id, anim_id = ids(), ids()
-            leaf, _ = renderer("Leaf", "coach_door", ["coach_green", "glass"], ids)
+            leaf, leaf_id = renderer("Leaf", "coach_door", ["coach_green", "glass"], ids)
+            also_in_levels(root, [leaf_id])
             doors["children"].append({
                 "name": "Door %s %s" % (side, end), "position": [x, RAIL + 1.2, z], "rotation": [0, yaw, 0],
                 "components": [

@@ -177,14 +177,13 @@ TEST_F(Stock, LevelsOfDetailThinOutAndCoverEveryVisiblePart) {
       EXPECT_LT(tris, last);
       last = tris;
     }
-    // Every renderer of the vehicle's running gear and body belongs to some level.
-    for (const char* part : {"Body", "Front bogie", "Back bogie", "Front gear", "Back gear"})
-      for (auto* r : v->findChild(part)->getComponentsInChildren<render::MeshRenderer>()) {
-        bool listed = false;
-        for (auto& lod : g->lods)
-          for (auto& x : lod.renderers) listed = listed || x.get() == r;
-        EXPECT_TRUE(listed) << part << "/" << r->sceneObject().name();
-      }
+    // Every renderer of the vehicle, loads included, belongs to some level.
+    for (auto* r : v->getComponentsInChildren<render::MeshRenderer>(true)) {
+      bool listed = false;
+      for (auto& lod : g->lods)
+        for (auto& x : lod.renderers) listed = listed || x.get() == r;
+      EXPECT_TRUE(listed) << r->sceneObject().name();
+    }
     engine.destroyImmediate(v);
   }
 }
