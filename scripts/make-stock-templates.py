@@ -113,7 +113,7 @@ def dress(root, body, paint, length, coupler_z, powered):
     body_obj = {"name": "Body", "position": [0, RAIL, 0], "children": []}
     for lod in range(3):
         p, pid = renderer("LOD%d paint" % lod, "%s_paint_lod%d" % (body, lod), [paint], ids)
-        d, did = renderer("LOD%d detail" % lod, "%s_detail_lod%d" % (body, lod), DETAIL, ids)
+        d, did = renderer("LOD%d detail" % lod, "%s_detail_lod%d" % (body, lod), DETAIL if lod < 2 else ["roof"], ids)
         body_obj["children"] += [p, d]
         lods[lod] += [pid, did]
     root["children"].append(body_obj)

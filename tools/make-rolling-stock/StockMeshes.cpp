@@ -512,7 +512,14 @@ std::vector<NamedMesh> allMeshes() {
       build(b, lod);
       const std::string suffix = "_lod" + std::to_string(lod) + ".mesh";
       add(name + "_paint" + suffix, std::make_shared<platform::render::Mesh>(b.paint.mesh()), b.paint.triangles());
-      add(name + "_detail" + suffix, std::make_shared<platform::render::Mesh>(b.detail.mesh()), b.detail.triangles());
+      auto detail = std::make_shared<platform::render::Mesh>(b.detail.mesh());
+      if (lod == 2) {  // far away the details are one grey: one draw instead of one per material
+        std::vector<std::uint32_t> all;
+        for (auto& sub : detail->subMeshes) all.insert(all.end(), sub.begin(), sub.end());
+        detail->setSubMeshCount(1);
+        detail->subMeshes[0] = std::move(all);
+      }
+      add(name + "_detail" + suffix, detail, b.detail.triangles());
     }
   auto hl = hopperLoad(t);
   add("hopper_load.mesh", hl, t);

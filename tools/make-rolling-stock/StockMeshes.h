@@ -10,7 +10,7 @@
 
 namespace stock {
 
-// Sub-meshes of every detail mesh, in this order.
+// Sub-meshes of every detail mesh, in this order (the farthest level has only one).
 enum Detail { kDark = 0, kSteel, kGlass, kLampWhite, kLampRed, kRoof, kInterior, kDetailCount };
 
 // Vehicle measurements the templates and tests rely on.
