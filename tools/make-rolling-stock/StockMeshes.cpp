@@ -314,13 +314,15 @@ void locoFrame(Body& b, int lod, bool walkway) {
   for (float e : {1.0f, -1.0f}) d.beam(kSteel, {-1.44f, 2.45f, e * 8.15f}, {1.44f, 2.45f, e * 8.15f}, 0.04f);
 }
 
-// Front lamps: two headlights high, two markers low; tail lamps on the same ends.
+// Lamps of one end: two headlights high and two tail lamps low. The front end (+z) shows its
+// headlights lit, the back end its tail lamps, as the lights of the templates do.
 void lamps(MeshKit& d, float z, float facing, float yHigh, float xHigh, int lod) {
   const int seg = lod == 0 ? 14 : 8;
+  const bool front = facing > 0;
   for (float s : {1.0f, -1.0f}) {
     d.cylinder(kDark, {s * xHigh, yHigh, z + facing * 0.04f}, 2, 0.16f, 0.04f, seg);
-    d.cylinder(kLampWhite, {s * xHigh, yHigh, z + facing * 0.085f}, 2, 0.12f, 0.01f, seg);
-    d.cylinder(kLampRed, {s * 1.05f, 1.7f, z + facing * 0.03f}, 2, 0.09f, 0.03f, seg);
+    d.cylinder(front ? kLampWhite : kSteel, {s * xHigh, yHigh, z + facing * 0.085f}, 2, 0.12f, 0.01f, seg);
+    d.cylinder(front ? kDark : kLampRed, {s * 1.05f, 1.7f, z + facing * 0.03f}, 2, 0.09f, 0.03f, seg);
   }
 }
 
