@@ -6,7 +6,11 @@
 #include <cmath>
 
 #include "platform/core/Core.h"
+#include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Quality.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
 #include "platform/render/Terrain.h"
 #include "world/Spline.h"
 
@@ -24,11 +28,12 @@ TEST(WorldTerrain, MeetsTheTrackBedAlongTheWholeTrack) {
   ASSERT_TRUE(engine.loadSceneFile("scenes/world.json", error)) << error;
   auto splines = engine.findObjectsOfType<Spline>(true);
   ASSERT_GE(splines.size(), 10u);
-  // Bridge decks carry the track where the ground drops away.
+  // Bridge decks and their abutments carry the track where the ground drops away.
   std::vector<render::Bounds> decks;
   for (auto* r : engine.findObjectsOfType<render::MeshRenderer>(true)) {
     render::Bounds b;
-    if (r->sceneObject().name() == "Deck" && r->worldBounds(b)) decks.push_back(b);
+    if ((r->sceneObject().name() == "Deck" || r->sceneObject().name() == "Abutment") && r->worldBounds(b))
+      decks.push_back(b);
   }
   ASSERT_FALSE(decks.empty());
   auto terrains = engine.findObjectsOfType<render::Terrain>(true);
@@ -80,6 +85,50 @@ TEST(WorldTerrain, MeetsTheTrackBedAlongTheWholeTrack) {
   EXPECT_EQ(through, 0) << firstFault;
   EXPECT_EQ(gaps, 0) << firstFault;
   RecordProperty("samples", samples);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace platform::render;
+
+// Triangles and draws from the scene's own camera at every quality level, within what a
+// mid-range phone draws at 60 frames per second (300 000 triangles, 300 draws at the highest).
+TEST(WorldTerrain, DefaultViewStaysWithinThePhoneBudgetAtEveryQualityLevel) {
+  EngineConfig config;
+  config.contentDir = WORLD_CONTENT_DIR;
+  Engine engine(config);
+  RenderSystem renderer(std::make_unique<NullBackend>());
+  engine.addSystem(&renderer);
+  Screen::setSize(1280, 720);
+  std::string error;
+  ASSERT_TRUE(engine.loadSceneFile("scenes/world.json", error)) << error;
+  engine.frame(0.02f);
+  Camera* cam = Camera::main();
+  ASSERT_TRUE(cam);
+  const int levels = static_cast<int>(QualitySettings::presets().size());
+  for (int q = 0; q < levels; ++q) {
+    QualitySettings::setLevel(q);
+    RenderPass pass;
+    renderer.buildPass(*cam, pass);
+    long triangles = 0, terrainTriangles = 0;
+    for (auto* list : {&pass.opaque, &pass.transparent})
+      for (const DrawItem& d : *list) {
+        long n = static_cast<long>(d.mesh->triangles(d.subMesh).size() / 3);
+        triangles += n;
+        if (dynamic_cast<const TerrainMaterial*>(d.material)) terrainTriangles += n;
+      }
+    long casters = 0;
+    for (const DrawItem& d : pass.shadowCasters) casters += static_cast<long>(d.mesh->triangles(d.subMesh).size() / 3);
+    const auto draws = pass.opaque.size() + pass.transparent.size();
+    std::printf("%-10s draws %4zu  triangles %7ld (terrain %7ld)  shadow draws %4zu triangles %7ld\n",
+                QualitySettings::presets()[q].name.c_str(), draws, triangles, terrainTriangles,
+                pass.shadowCasters.size(), casters);
+    EXPECT_LT(draws, 300u) << QualitySettings::presets()[q].name;
+    EXPECT_LT(triangles, 300000) << QualitySettings::presets()[q].name;
+  }
+  engine.removeSystem(&renderer);
 }
 
 }  // namespace

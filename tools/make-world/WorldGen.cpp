@@ -328,10 +328,10 @@ struct Land {
   }
   float riverCentre(float z) const { return riverX + 35 * std::sin((z - westZ) / 160); }
   float natural(float x, float z) const {
-    float h = 5 + 9 * fbm(x / 600, z / 600, 3) + 2.5f * fbm(x / 120, z / 120, 11, 3);
+    float h = 6 + 18 * fbm(x / 700, z / 700, 3) + 4 * fbm(x / 150, z / 150, 11, 3);
     // A broad hill that the line cuts through.
     float dh = glm::length(Vec2(x - hillX, z - hillZ));
-    h += 16 * std::exp(-(dh * dh) / (2 * 150.0f * 150.0f));
+    h += 22 * std::exp(-(dh * dh) / (2 * 140.0f * 140.0f));
     // Hills rise away from the line at the edges of the map.
     Vec3 o = plan.terrainOrigin;
     float size = float(plan.terrainResolution - 1) * plan.cellSize;
@@ -555,7 +555,7 @@ bool generate(const std::string& contentDir, Output& out, std::string& error) {
       box("Pier", br, Vec3(x, (top + floor - 2) / 2, 0), Vec3(2.6f, top - floor + 2, 5.0f), "concrete");
     }
     for (float side : {-1.0f, 1.0f})
-      box("Abutment", br, Vec3(side * (len / 2 + 2), -4.6f, 0), Vec3(7, 9, 8.5f), "concrete");
+      box("Abutment", br, Vec3(side * (len / 2 + 2), -4.52f, 0), Vec3(7, 9, 8.5f), "concrete");  // the bed rests on its top
   }
 
   // ---- station platform and shelter by the yard, north of the long straight

@@ -1,8 +1,7 @@
 // make-world: lays out the open-country world and writes it into the content folder, then bakes
 // its track.
 //   make-world CONTENT_DIR          write everything and bake the track of scenes/world.json
-//   make-world --check CONTENT_DIR  exit 1 naming every terrain, texture, material or grove file
-//                                   that a run would change (bake-track --check covers the scene)
+//   make-world --check CONTENT_DIR  exit 1 naming every file that a run would change
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -68,25 +67,27 @@ int main(int argc, char** argv) {
   for (auto& [path, bytes] : out.binary)
     if (!put(path, std::string(bytes.begin(), bytes.end()))) return 1;
   for (auto& [path, text] : out.files) {
-    if (path == worldgen::kScene) continue;  // stored baked; checked by bake-track --check
+    if (path == worldgen::kScene) continue;  // stored baked: written below, then baked in place
     if (!put(path, text)) return 1;
   }
-  if (check) return stale ? 1 : 0;
-  if (!put(worldgen::kScene, out.files[worldgen::kScene])) return 1;
+  if (!check && !put(worldgen::kScene, out.files[worldgen::kScene])) return 1;
 
   trackbaker::BakeOutput bake;
   const auto progress = [&](int k, int n, const std::string& path) {
-    std::fprintf(stderr, "make-world: baking [%d/%d] %s\n", k, n, path.c_str());
+    if (!check) std::fprintf(stderr, "make-world: baking [%d/%d] %s\n", k, n, path.c_str());
   };
   if (!trackbaker::bakeScene(content, worldgen::kScene, bake, error, progress)) {
     std::fprintf(stderr, "make-world: %s\n", error.c_str());
     return 1;
   }
-  std::vector<std::string> unused;
-  if (!trackbaker::writeBake(content, bake, false, unused, error)) {
+  // Checking, the stored scene is baked again and compared with itself and its meshes.
+  std::vector<std::string> differ;
+  if (!trackbaker::writeBake(content, bake, check, differ, error)) {
     std::fprintf(stderr, "make-world: %s: %s\n", worldgen::kScene, error.c_str());
     return 1;
   }
+  for (auto& d : differ) std::fprintf(stderr, "make-world: %s is out of date; run make-world %s\n", d.c_str(), content.c_str());
+  if (check) return stale || !differ.empty() ? 1 : 0;
   std::fprintf(stderr, "make-world: %s written with %zu track meshes\n", worldgen::kScene, bake.meshFiles.size());
   return 0;
 }
