@@ -626,13 +626,18 @@ void GLBackend::Impl::drawLit(const RenderPass& pass, const std::vector<DrawItem
       glUniform1i(locSplat, tm ? 1 : 0);
       if (tm) {
         glUniform4fv(locLayerScale, 1, &tm->layerScale.x);
+        // Uploads bind to the active unit, so every texture is uploaded before any is bound.
+        const Texture* lt[5] = {tm->splatMap.get(), tm->layers[0].get(), tm->layers[1].get(), tm->layers[2].get(),
+                                tm->layers[3].get()};
+        GLuint ids[5];
         for (int i = 0; i < 5; ++i) {
-          const Texture* lt = i == 0 ? tm->splatMap.get() : tm->layers[i - 1].get();
           bool f = true;
-          GLuint id = texture(lt, f);
+          ids[i] = texture(lt[i], f);
+        }
+        for (int i = 0; i < 5; ++i) {
           glActiveTexture(GL_TEXTURE3 + i);
-          glBindTexture(GL_TEXTURE_2D, id ? id : whiteTexture);
-          glBindSampler(3 + i, samplerFor(lt, id));
+          glBindTexture(GL_TEXTURE_2D, ids[i] ? ids[i] : whiteTexture);
+          glBindSampler(3 + i, samplerFor(lt[i], ids[i]));
         }
       }
       int wantCull = mt.doubleSided ? 0 : 1;
