@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/core/Core.h"
+#include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Quality.h"
@@ -100,7 +101,9 @@ TEST(WorldTerrain, DefaultViewStaysWithinThePhoneBudgetAtEveryQualityLevel) {
   config.contentDir = WORLD_CONTENT_DIR;
   Engine engine(config);
   RenderSystem renderer(std::make_unique<NullBackend>());
+  physics::PhysicsSystem physics;
   engine.addSystem(&renderer);
+  engine.addSystem(&physics);
   Screen::setSize(1280, 720);
   std::string error;
   ASSERT_TRUE(engine.loadSceneFile("scenes/world.json", error)) << error;
@@ -128,6 +131,7 @@ TEST(WorldTerrain, DefaultViewStaysWithinThePhoneBudgetAtEveryQualityLevel) {
     EXPECT_LT(draws, 300u) << QualitySettings::presets()[q].name;
     EXPECT_LT(triangles, 300000) << QualitySettings::presets()[q].name;
   }
+  engine.removeSystem(&physics);
   engine.removeSystem(&renderer);
 }
 

@@ -441,7 +441,7 @@ bool generate(const std::string& contentDir, Output& out, std::string& error) {
       Vec3 nrm = data->normalAt(gx, gz);
       float lat = lateralOf[std::size_t(gz) * res + gx];
       float wx = plan.terrainOrigin.x + lx, wz = plan.terrainOrigin.z + lz;
-      float rock = smoothstep(0.86f, 0.7f, nrm.y);
+      float rock = smoothstep(0.92f, 0.8f, nrm.y);  // cut and fill slopes show stone
       float gravel = std::max(1 - smoothstep(5.0f, 9.0f, lat), 1 - smoothstep(kWaterLevel + 0.5f, kWaterLevel + 2.0f, h));
       float meadow = smoothstep(-0.1f, 0.25f, fbm(wx / 180, wz / 180, 21, 3));
       Vec4 w(1 - meadow, meadow, 0, 0);
