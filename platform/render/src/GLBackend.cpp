@@ -463,6 +463,11 @@ GLuint GLBackend::Impl::texture(const Texture* ct, bool& flipV) {
     textures.push_back({0, true, t});
     glGenTextures(1, &textures.back().id);
   }
+  // Upload on a unit no shader samples, so a texture first seen mid-pass does not replace what
+  // is bound on the active unit (the shadow map sits on unit 2 while lit objects draw).
+  GLint activeUnit = GL_TEXTURE0;
+  glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+  glActiveTexture(GL_TEXTURE8);
   glBindTexture(GL_TEXTURE_2D, textures[t->backendId].id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels.data());
@@ -477,6 +482,7 @@ GLuint GLBackend::Impl::texture(const Texture* ct, bool& flipV) {
   GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  glActiveTexture(static_cast<GLenum>(activeUnit));
   t->uploadedRevision = t->revision;
   return textures[t->backendId].id;
 }
