@@ -97,11 +97,7 @@ void CamController::ActiveRotate(bool active) {
 }
 
 void CamController::describe(TypeBuilder<CamController>& b) {
-#if TRAIN_HAS_PHYSICS
-  // Reading a locomotive reference needs the locomotive's type, built only with rigid bodies;
-  // without them no locomotive exists for the field to name.
   b.field("train", &CamController::train);
-#endif
   b.field("currentCam", &CamController::currentCam)
       .field("cams", &CamController::cams)
       .field("freeLook", &CamController::freeLook)

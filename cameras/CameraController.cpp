@@ -1,11 +1,7 @@
 #include "cameras/CameraController.h"
 
 #include "platform/input/Input.h"
-// Builds over the train tests' kinematic stand-in too, which has no physics system: walls are then never hit.
-#if __has_include("platform/physics/PhysicsSystem.h")
 #include "platform/physics/PhysicsSystem.h"
-#define CAMERA_CONTROLLER_RAYCASTS 1
-#endif
 
 using namespace platform;
 using platform::input::Input;
@@ -91,15 +87,10 @@ void CameraController::placeByWallDetection(const Vec3& offset) {
 }
 
 float CameraController::wallHitDistance(const Vec3& origin, const Vec3& direction) const {
-#ifdef CAMERA_CONTROLLER_RAYCASTS
   if (physics::PhysicsSystem* ps = physics::PhysicsSystem::current()) {
     physics::RaycastHit hit;
     if (ps->raycast(origin, direction, maxWallDistance, hit, wallLayers)) return hit.distance;
   }
-#else
-  (void)origin;
-  (void)direction;
-#endif
   return -1.0f;
 }
 

@@ -1,13 +1,9 @@
 #include "cameras/PinchZoom.h"
 
-// The map view needs the UI, renderer and input libraries; builds that link none leave it out.
-#if __has_include("platform/ui/PointerEvents.h") && __has_include("platform/render/Camera.h") && \
-    __has_include("platform/input/Input.h")
-
 #include <glm/geometric.hpp>
 
 #include "platform/render/Screen.h"
-#include "track/PanelAccess.h"
+#include "track/DemoUI_v3.h"
 #include "train/TrainController_v3.h"
 
 using platform::Vec2;
@@ -59,11 +55,9 @@ void PinchZoom::onStart() {
 
 void PinchZoom::onFrame() {
   if (followTarget && _camera) {
-#if TRACK_HAS_PANEL
-    if (DemoUI_v3* panel = track_panel::panel())
-      if (auto* loco = track_panel::raw(panel->train))
+    if (DemoUI_v3* panel = DemoUI_v3::instance.get())
+      if (auto* loco = panel->train.get())
         _camera->transform().setPosition(loco->transform().position() + Vec3(0, 300, 0));
-#endif
   }
   const float wheel = platform::input::Input::mouseScrollDelta().y;
   if (wheel != 0.0f) {
@@ -112,5 +106,3 @@ void PinchZoom::Wheel(float notches) {
   const float s = _camera->orthographicSize;
   _camera->orthographicSize = limit(s - notches * kWheelPixels * _zoomSpeed, _minZoom, _maxZoom);
 }
-
-#endif

@@ -1,16 +1,14 @@
 #pragma once
 // Freezes its object's rigid body on request and restores the body's own constraints after.
 #include "platform/core/Core.h"
-#include "train/EngineParts.h"
+#include "platform/physics/Components.h"
 
 class RBStopper : public platform::Component {
  public:
   // Position and rotation frozen on all three axes.
   static constexpr int FreezeAll = 126;
 
-#if TRAIN_HAS_PHYSICS
   platform::Ref<platform::physics::Rigidbody> rigidbody;
-#endif
   int constraints = 0;
 
   void onStart() override;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/core/Core.h"
-#include "train/EngineParts.h"
+#include "platform/physics/Components.h"
 
 namespace game {
 
@@ -16,15 +16,10 @@ std::uint64_t bodyStateHash(const platform::Engine& engine) {
     std::memcpy(&bits, &f, sizeof bits);
     for (int i = 0; i < 4; ++i) h = (h ^ ((bits >> (8 * i)) & 0xff)) * 1099511628211ull;
   };
-#if TRAIN_HAS_PHYSICS
   for (auto* b : engine.findObjectsOfType<platform::physics::Rigidbody>()) {
     const platform::Vec3 p = b->transform().position(), v = b->velocity();
     for (float f : {p.x, p.y, p.z, v.x, v.y, v.z}) mix(f);
   }
-#else
-  (void)engine;
-  (void)mix;
-#endif
   return h;
 }
 

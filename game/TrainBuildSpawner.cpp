@@ -26,13 +26,9 @@ void TrainBuildSpawner::SetUp() {
   Pose start;
   if (Transform* p = locoPos.get()) start = Pose{p->position(), p->rotation()};
   SceneObject* copy = engine.instantiate(locomotives[k], start);
-#if TRAIN_HAS_PHYSICS
   auto* loco = copy ? copy->getComponent<TrainController_v3>() : nullptr;
   if (!loco) log::error("TrainBuildSpawner: the locomotive template has no TrainController_v3");
   if (loco && demoUI) demoUI->SetupTrain(loco);
-#else
-  (void)copy;
-#endif
 
   for (size_t i = 0; i < wagonSegments.size(); ++i) {
     const std::vector<Template>& variants = wagonSegments[i].variantTemplates;

@@ -5,9 +5,7 @@
 platform::Ref<UIWagonManager> UIWagonManager::Instance;
 
 void UIWagonManager::describe(platform::TypeBuilder<UIWagonManager>& t) {
-#if TRAIN_HAS_PHYSICS
   t.field("train", &UIWagonManager::train);
-#endif
   t.op("DrawUIIcons", &UIWagonManager::DrawUIIcons);
 }
 

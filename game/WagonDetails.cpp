@@ -6,9 +6,7 @@ void WagonDetails::EnableCargo(bool _enabled) {
 }
 
 void WagonDetails::describe(platform::TypeBuilder<WagonDetails>& t) {
-#if TRAIN_HAS_RENDER
   t.field("UIIcon", &WagonDetails::UIIcon);
-#endif
   t.field("cargoObject", &WagonDetails::cargoObject)
       .field("weight_empty", &WagonDetails::weight_empty)
       .field("weight_full", &WagonDetails::weight_full)

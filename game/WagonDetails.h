@@ -3,13 +3,11 @@
 #include <memory>
 
 #include "platform/core/Core.h"
-#include "train/EngineParts.h"
+#include "platform/render/Texture.h"
 
 class WagonDetails : public platform::Component {
  public:
-#if TRAIN_HAS_RENDER
   std::shared_ptr<platform::render::Texture> UIIcon;
-#endif
   platform::Ref<platform::SceneObject> cargoObject;
   float weight_empty = 20;
   float weight_full = 100;

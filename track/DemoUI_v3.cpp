@@ -122,9 +122,7 @@ void DemoUI_v3::CabinDoor() {
 }
 
 void DemoUI_v3::DecoupleLasWagon() {
-#if TRAIN_HAS_PHYSICS
   if (TrainController_v3* t = train.get()) t->DecoupleFirstWagon();
-#endif
 }
 
 void DemoUI_v3::SetDisallowedDirection() {
@@ -141,9 +139,7 @@ void DemoUI_v3::SetSpeedLimit(int limit, int realLimit) {
 }
 
 void DemoUI_v3::describe(TypeBuilder<DemoUI_v3>& t) {
-#if TRAIN_HAS_PHYSICS
   t.field("train", &DemoUI_v3::train);
-#endif
   t.field("maxSpeedSlider", &DemoUI_v3::maxSpeedSlider)
       .field("accelerationSlider", &DemoUI_v3::accelerationSlider)
       .field("directionSlider", &DemoUI_v3::directionSlider)

@@ -1,16 +1,14 @@
 #include "track/SpeedLimitBox.h"
 
-#include "track/PanelAccess.h"
+#include "track/DemoUI_v3.h"
 
 PLATFORM_REGISTER(SpeedLimitBox);
 
 void SpeedLimitBox::onTriggerEnter(const platform::TriggerContact& contact) {
   if (!contact.other || !contact.other->compareTag("Locomotive")) return;
-#if TRACK_HAS_PANEL
-  if (DemoUI_v3* panel = track_panel::panel()) {
+  if (DemoUI_v3* panel = DemoUI_v3::instance.get()) {
     panel->SetSpeedLimit(speedLimit, realLimit);
     return;
   }
-#endif
   platform::log::warning(name() + ": no driver panel in the scene to take the speed limit");
 }

@@ -1,6 +1,3 @@
-// The overlay needs the UI and renderer libraries; builds that link neither leave it out.
-#if __has_include("platform/ui/Image.h") && __has_include("platform/render/Camera.h")
-
 #include "track/TrackSwitchButton.h"
 
 #include "track/TrackSwitchUIManager.h"
@@ -64,5 +61,3 @@ void TrackSwitchButton::afterFrame() {
   const platform::Vec3 c = camMap->transform().position();
   _iconRect->setAnchoredPosition({(s.x - c.x) / h * k, (s.z - c.z) / h * k});
 }
-
-#endif

@@ -1,6 +1,3 @@
-// The overlay needs the UI and renderer libraries; builds that link neither leave it out.
-#if __has_include("platform/ui/Image.h") && __has_include("platform/render/Camera.h")
-
 #include "track/TrackSwitchSignPos.h"
 
 #include "track/TrackSwitchUIManager.h"
@@ -14,5 +11,3 @@ void TrackSwitchSignPos::onStart() {
   }
   platform::log::warning(sceneObject().path() + ": no switch button overlay in the scene; the switch gets no button");
 }
-
-#endif

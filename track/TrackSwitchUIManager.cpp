@@ -1,6 +1,3 @@
-// The overlay needs the UI and renderer libraries; builds that link neither leave it out.
-#if __has_include("platform/ui/Image.h") && __has_include("platform/render/Camera.h")
-
 #include "track/TrackSwitchUIManager.h"
 
 #include <glm/geometric.hpp>
@@ -65,5 +62,3 @@ void TrackSwitchUIManager::CheckSwitchs() {
     if (button->sceneObject().activeSelf() != show) button->sceneObject().setActive(show);
   }
 }
-
-#endif

@@ -17,9 +17,7 @@ void TrainAutomation::Honk() {
 }
 
 void TrainAutomation::describe(platform::TypeBuilder<TrainAutomation>& t) {
-#if TRAIN_HAS_PHYSICS
   t.field("_locomotive", &TrainAutomation::_locomotive);
-#endif
   t.op("SetAcceleration", &TrainAutomation::SetAcceleration)
       .op("SetBrakes", &TrainAutomation::SetBrakes)
       .op("Honk", &TrainAutomation::Honk);

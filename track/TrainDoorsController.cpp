@@ -1,15 +1,11 @@
 #include "track/TrainDoorsController.h"
 
-#include "train/EngineParts.h"
+#include "platform/audio/AudioSource.h"
 
 namespace Varnock::RailroadSystem {
 
 void TrainDoorsController::PlayDoorSFX(platform::audio::AudioSource* sfx) {
-#if TRAIN_HAS_AUDIO
   if (sfx) sfx->play();
-#else
-  (void)sfx;
-#endif
 }
 
 bool TrainDoorsController::OpenDoor(TrainDoor* door, platform::audio::AudioSource* sfx) {
@@ -73,12 +69,10 @@ void TrainDoorsController::ClosePassengersRightDoors() {
 
 void TrainDoorsController::describe(platform::TypeBuilder<TrainDoorsController>& t) {
   t.field("_stationDoorDirection", &TrainDoorsController::_stationDoorDirection)
-#if TRAIN_HAS_AUDIO
       .field("openCabinDoorSFX", &TrainDoorsController::openCabinDoorSFX)
       .field("closeCabinDoorSFX", &TrainDoorsController::closeCabinDoorSFX)
       .field("openPassengerDoorSFX", &TrainDoorsController::openPassengerDoorSFX)
       .field("closePassengerDoorSFX", &TrainDoorsController::closePassengerDoorSFX)
-#endif
       .field("cabinDoorLeft", &TrainDoorsController::cabinDoorLeft)
       .field("cabinDoorRight", &TrainDoorsController::cabinDoorRight)
       .field("passengerDoorsLeft", &TrainDoorsController::passengerDoorsLeft)

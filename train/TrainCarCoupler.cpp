@@ -1,8 +1,5 @@
 #include "train/TrainCarCoupler.h"
 
-// Vehicles need rigid bodies and hinge joints: without the physics library there are none.
-#if TRAIN_HAS_PHYSICS
-
 #include "train/TrainController_v3.h"
 
 namespace Varnock::RailroadSystem {
@@ -37,5 +34,3 @@ void TrainCarCoupler::describe(platform::TypeBuilder<TrainCarCoupler>& t) {
 
 using Varnock::RailroadSystem::TrainCarCoupler;
 PLATFORM_REGISTER(TrainCarCoupler);
-
-#endif  // TRAIN_HAS_PHYSICS

@@ -1,8 +1,5 @@
 #include "train/TrainController_v3.h"
 
-// Vehicles need rigid bodies and hinge joints: without the physics library there are none.
-#if TRAIN_HAS_PHYSICS
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -498,5 +495,3 @@ void TrainController_v3::BackJoint(Body* v) { backJoint.reset(v); }
 
 using Varnock::RailroadSystem::TrainController_v3;
 PLATFORM_REGISTER(TrainController_v3);
-
-#endif  // TRAIN_HAS_PHYSICS

@@ -5,8 +5,11 @@
 #include <memory>
 #include <vector>
 
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Core.h"
-#include "train/EngineParts.h"
+#include "platform/fx/Animator.h"
+#include "platform/fx/ParticleEmitter.h"
+#include "platform/physics/Components.h"
 #include "train/ILocomotive.h"
 #include "train/IRailwayVehicle.h"
 #include "train/SpeedUnits.h"

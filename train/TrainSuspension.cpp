@@ -10,18 +10,14 @@ platform::Vec3 TrainSuspension::Damp(const platform::Vec3& w, const platform::Qu
 }
 
 void TrainSuspension::onCreate() {
-#if TRAIN_HAS_PHYSICS
   _rigidbody.reset(getComponent<platform::physics::Rigidbody>());
-#endif
 }
 
 void TrainSuspension::onPhysicsStep() {
-#if TRAIN_HAS_PHYSICS
   if (!_rigidbody) return;
   _angularVelocity = Damp(_rigidbody->angularVelocity(), transform().rotation(),
                           {_xAngularDamp, _yAngularDamp, _zAngularDamp});
   _rigidbody->setAngularVelocity(_angularVelocity);
-#endif
 }
 
 void TrainSuspension::describe(platform::TypeBuilder<TrainSuspension>& t) {

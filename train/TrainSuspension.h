@@ -1,15 +1,13 @@
 #pragma once
 // Damps a body's pitch, yaw and roll rates every physics step, in the body's own axes.
 #include "platform/core/Core.h"
-#include "train/EngineParts.h"
+#include "platform/physics/Components.h"
 
 namespace Varnock::RailroadSystem {
 
 class TrainSuspension : public platform::Component {
  public:
-#if TRAIN_HAS_PHYSICS
   platform::Ref<platform::physics::Rigidbody> _rigidbody;
-#endif
   platform::Vec3 _angularVelocity{0.0f};
   float _xAngularDamp = 0.8f;
   float _yAngularDamp = 1.0f;

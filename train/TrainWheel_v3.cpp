@@ -7,20 +7,16 @@ namespace Varnock::RailroadSystem {
 
 void TrainWheel_v3::onCreate() {
   _transform.reset(&transform());
-#if TRAIN_HAS_PHYSICS
   _rigidbody.reset(getComponent<platform::physics::Rigidbody>());
   if (!visualWheels && _rigidbody) {
     _rigidbody->setMaxAngularVelocity(GeneralSettings::WheelsMaxAngularVelocity);
     _rigidbody->setAngularDrag(GeneralSettings::IdleDrag);
   }
-#endif
 }
 
 void TrainWheel_v3::onPhysicsStep() {
   if (visualWheels) return;
-#if TRAIN_HAS_PHYSICS
   if (_rigidbody) TrainPhysics::ApplyBrakes_PhysicsBasedWheels(*_rigidbody, _brake, _brakingDecelerationRate, 0.0f);
-#endif
 }
 
 void TrainWheel_v3::onFrame() {

@@ -1,7 +1,7 @@
 #pragma once
 // A wheel: a physical wheel body slowed by the brakes, or a visual wheel turned to match the speed.
 #include "platform/core/Core.h"
-#include "train/EngineParts.h"
+#include "platform/physics/Components.h"
 
 namespace Varnock::RailroadSystem {
 
@@ -14,9 +14,7 @@ class TrainWheel_v3 : public platform::Component {
   float _speed = 0;
   float _brake = 0;
   float _brakingDecelerationRate = 2;
-#if TRAIN_HAS_PHYSICS
   platform::Ref<platform::physics::Rigidbody> _rigidbody;
-#endif
   platform::Ref<platform::Transform> _transform;
   float _angularSpeed = 0;
 

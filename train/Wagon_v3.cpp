@@ -1,8 +1,5 @@
 #include "train/Wagon_v3.h"
 
-// Vehicles need rigid bodies and hinge joints: without the physics library there are none.
-#if TRAIN_HAS_PHYSICS
-
 #include <cmath>
 
 #include "game/RBStopper.h"
@@ -247,5 +244,3 @@ void Wagon_v3::BackJoint(Body* v) { backJoint.reset(v); }
 
 using Varnock::RailroadSystem::Wagon_v3;
 PLATFORM_REGISTER(Wagon_v3);
-
-#endif  // TRAIN_HAS_PHYSICS

@@ -4,8 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Core.h"
-#include "train/EngineParts.h"
+#include "platform/physics/Components.h"
 #include "train/IRailwayVehicle.h"
 #include "train/TrainAudio.h"
 #include "train/TrainPhysics.h"

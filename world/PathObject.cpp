@@ -5,11 +5,7 @@
 
 #include "platform/render/DrawLists.h"
 #include "platform/render/MeshRenderer.h"
-// Builds over the train tests' kinematic stand-in too, which has no colliders: the box mesh is then kept only here.
-#if __has_include("platform/physics/PhysicsSystem.h")
 #include "platform/physics/PhysicsSystem.h"
-#define PATH_OBJECT_COLLIDERS 1
-#endif
 
 using namespace platform;
 using render::Mesh;
@@ -249,14 +245,12 @@ void PathObject::UpdateCollider() {
 
 void PathObject::setColliderMesh(std::shared_ptr<Mesh> m) {
   collider_ = m;
-#ifdef PATH_OBJECT_COLLIDERS
   auto* mc = getComponent<physics::MeshCollider>();
   if (!mc && m) mc = sceneObject().addComponent<physics::MeshCollider>();
   if (mc) {
     mc->sharedMesh = m;
     mc->refresh();
   }
-#endif
 }
 
 void PathObject::DisableCollider() { setColliderMesh(nullptr); }

@@ -70,7 +70,6 @@ void SMR_GeneratedMiniMap::describe(TypeBuilder<SMR_GeneratedMiniMap>& b) {
   b.field("mType", &SMR_GeneratedMiniMap::mType);
 }
 
-#if VARNOCK_SPLINES_PHYSICS
 physics::RailCollider* SMR_GeneratedCollider::meshCollider() {
   if (!_meshCollider) {
     auto* c = getComponent<physics::RailCollider>();
@@ -105,18 +104,7 @@ RailCentreLine SMR_GeneratedCollider::CentreLine() {
   return line;
 }
 
-#else
-void SMR_GeneratedCollider::SetPhysicMaterial(std::shared_ptr<SplinePhysicMaterial> physicMaterial) {
-  _physicMaterial = std::move(physicMaterial);
-}
-
-void SMR_GeneratedCollider::SetCentreLine(RailCentreLine line) { centreLine = std::move(line); }
-
-RailCentreLine SMR_GeneratedCollider::CentreLine() { return centreLine; }
-#endif
-
-// The same fields with or without physics, so content loads in either build; with physics the
-// centre line lives in the rail collider and this copy is empty.
+// The centre line lives in the rail collider; this component's field stays empty.
 void SMR_GeneratedCollider::describe(TypeBuilder<SMR_GeneratedCollider>& b) {
   b.field("_mesh", &SMR_GeneratedCollider::_mesh)
       .field("_physicMaterial", &SMR_GeneratedCollider::_physicMaterial)

@@ -73,22 +73,18 @@ class SMR_GeneratedCollider : public SMR_GeneratedOutput {
   const std::shared_ptr<SplinePhysicMaterial>& PhysicMaterial() const { return _physicMaterial; }
   // Stores the line the running strip is swept from (and hands it to the rail collider).
   void SetCentreLine(RailCentreLine line);
-  // The centre line as stored (in the rail collider when there is physics).
+  // The centre line as stored in the rail collider.
   RailCentreLine CentreLine();
   // Track colliders follow the surface, so they are never convex.
   bool convex = false;
-#if VARNOCK_SPLINES_PHYSICS
   // The physics collider of this output: the running strip swept along the centre line.
   platform::physics::RailCollider* meshCollider();
-#endif
   static void describe(platform::TypeBuilder<SMR_GeneratedCollider>& b);
 
  private:
   std::shared_ptr<SplinePhysicMaterial> _physicMaterial;
   RailCentreLine centreLine;
-#if VARNOCK_SPLINES_PHYSICS
   platform::Ref<platform::physics::RailCollider> _meshCollider;
-#endif
 };
 
 class SMR_GeneratedIndicator : public SMR_DrawnOutput {

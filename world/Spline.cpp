@@ -10,9 +10,7 @@
 #include "platform/core/Transform.h"
 #include "world/Bezier.h"
 #include "world/SplineMeshRenderer.h"
-#if VARNOCK_SPLINES_PHYSICS
 #include "platform/physics/PhysicsSystem.h"
-#endif
 
 namespace Varnock::Splines {
 
@@ -268,7 +266,6 @@ std::vector<OrientedPoint> Spline::CalculateOrientedPoints(float spacing, bool o
 
   // Ground pass: our own colliders and ignored objects must not catch the probe.
   GroundProbe probe = groundProbe();
-#if VARNOCK_SPLINES_PHYSICS
   physics::PhysicsSystem* physicsSystem = physics::PhysicsSystem::current();
   if (!probe && physicsSystem)
     probe = [physicsSystem](const Vec3& origin, const Vec3& direction, float distance, Vec3& hit) {
@@ -277,25 +274,20 @@ std::vector<OrientedPoint> Spline::CalculateOrientedPoints(float spacing, bool o
       hit = h.point;
       return true;
     };
-#endif
   const bool probing = _followTerrain && static_cast<bool>(probe);
   std::vector<std::pair<SceneObject*, bool>> hidden;
-#if VARNOCK_SPLINES_PHYSICS
   std::vector<std::pair<physics::ColliderBase*, bool>> switchedOff;
-#endif
   if (probing) {
     for (auto* ignored : sceneObject().getComponentsInChildren<SMR_IgnoredObject>(true)) {
       SceneObject& o = ignored->sceneObject();
       hidden.emplace_back(&o, o.activeSelf());
     }
     for (auto& [o, was] : hidden) o->setActive(false);
-#if VARNOCK_SPLINES_PHYSICS
     for (auto* c : sceneObject().getComponentsInChildren<physics::ColliderBase>(true)) {
       switchedOff.emplace_back(c, c->enabled());
       c->setEnabled(false);
     }
     if (physicsSystem) physicsSystem->sync();
-#endif
   }
   Vec3 before = frame.position() - frame.forward();
   for (size_t k = 0; k < pts.size(); ++k) {
@@ -313,10 +305,8 @@ std::vector<OrientedPoint> Spline::CalculateOrientedPoints(float spacing, bool o
     before = w;
   }
   for (auto it = hidden.rbegin(); it != hidden.rend(); ++it) it->first->setActive(it->second);
-#if VARNOCK_SPLINES_PHYSICS
   for (auto& [c, was] : switchedOff) c->setEnabled(was);
   if (probing && physicsSystem) physicsSystem->sync();
-#endif
 
   if (overrideSplineOrientedPoints) _orientedPoints = pts;
   return pts;

@@ -202,9 +202,7 @@ void SplineMeshRenderer::EqualizeBaseAndTargetArrays(const std::vector<std::shar
     for (int i = n + 1; i <= b; ++i) {
       SceneObject* o = newChild(sceneObject(), namePrefix + std::to_string(colliderKind ? i : i - 1));
       T* output = o->addComponent<T>();
-#if VARNOCK_SPLINES_PHYSICS
       if constexpr (std::is_same_v<T, SMR_GeneratedCollider>) output->meshCollider();
-#endif
       outputs.emplace_back(output);
     }
     return;

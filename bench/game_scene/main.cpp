@@ -17,13 +17,8 @@
 #include "train/TrainController_v3.h"
 #include "world/Spline.h"
 
-#if PLAY_REAL_PHYSICS
 #include "platform/physics/PhysicsSystem.h"
 using World = platform::physics::PhysicsSystem;
-#else
-#include "platform/physics/Components.h"
-using World = platform::physics::KinematicWorld;
-#endif
 
 using namespace platform;
 
@@ -125,8 +120,7 @@ int main(int argc, char** argv) {
   }
   log::setEcho(false);
   const Split a = measure(0, window, frames), b = measure(40, window, frames);
-  std::printf("game scene, %s, %d frames, ms per frame (physics: %s)\n", window ? "window" : "headless", frames,
-              PLAY_REAL_PHYSICS ? "physics library" : "kinematic stand-in");
+  std::printf("game scene, %s, %d frames, ms per frame\n", window ? "window" : "headless", frames);
   std::printf("%-22s %10s %10s %10s %14s\n", "", "simulation", "logic", "rendering", "sim+logic");
   std::printf("%-22s %10.3f %10.3f %10.3f %14.3f\n", ("default train (" + std::to_string(a.coupled) + ")").c_str(), a.sim, a.logic, a.render, a.sim + a.logic);
   std::printf("%-22s %10.3f %10.3f %10.3f %14.3f\n", ("long train (" + std::to_string(b.coupled) + ")").c_str(), b.sim, b.logic, b.render, b.sim + b.logic);

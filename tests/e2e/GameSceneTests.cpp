@@ -19,13 +19,8 @@ using Varnock::RailroadSystem::TrainController_v3;
 #define E2E_SCRIPTS "."
 #endif
 
-#if PLAY_REAL_PHYSICS
 #include "platform/physics/PhysicsSystem.h"
 using World = platform::physics::PhysicsSystem;
-#else
-#include "platform/physics/Components.h"
-using World = platform::physics::KinematicWorld;
-#endif
 
 namespace {
 

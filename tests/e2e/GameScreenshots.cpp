@@ -13,13 +13,8 @@
 #include "track/DemoUI_v3.h"
 #include "train/TrainController_v3.h"
 
-#if PLAY_REAL_PHYSICS
 #include "platform/physics/PhysicsSystem.h"
 using World = platform::physics::PhysicsSystem;
-#else
-#include "platform/physics/Components.h"
-using World = platform::physics::KinematicWorld;
-#endif
 
 using namespace platform;
 

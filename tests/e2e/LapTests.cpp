@@ -11,9 +11,7 @@
 #include "train/Wagon_v3.h"
 #include "world/Spline.h"
 
-#if PLAY_REAL_PHYSICS
 #include "platform/physics/PhysicsSystem.h"
-#endif
 
 using namespace platform;
 using Varnock::RailroadSystem::TrainController_v3;
@@ -59,10 +57,6 @@ std::string shownSpeed(float kph) {
 }
 
 void lap(const char* scriptName, bool keyboard) {
-#if !PLAY_REAL_PHYSICS
-  (void)scriptName, (void)keyboard;
-  GTEST_SKIP() << "a lap needs the physics library's rail guidance; the train code runs on the kinematic stand-in";
-#else
   log::setEcho(false);
   physics::PhysicsSystem world;
   e2e::GameRun run(std::string(E2E_SCRIPTS) + "/" + scriptName, 21, &world);
@@ -110,7 +104,6 @@ void lap(const char* scriptName, bool keyboard) {
   std::printf("lap: %.1f m in %.1f s, worst off the rails %.3f m, final state hash %016llx\n", travelled,
               run.seconds(), worstOff, static_cast<unsigned long long>(run.bodyHash()));
   log::setEcho(true);
-#endif
 }
 
 TEST(Lap, WithThePanel) { lap("panel_lap.txt", false); }

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/AudioSystem.h"
-#include "platform/physics/Components.h"
+#include "platform/physics/PhysicsSystem.h"
 #include "train/TrainCarCoupler.h"
 #include "train/TrainController_v3.h"
 #include "train/Wagon_v3.h"
@@ -14,7 +14,8 @@ namespace {
 
 struct Templates : ::testing::Test {
   Engine engine;
-  physics::KinematicWorld world;
+  // No ground under these vehicles: the world has no gravity, so they run on the level.
+  physics::PhysicsSystem world{physics::Settings{.gravity = {0, 0, 0}}};
   audio::AudioSystem audio{audio::AudioSystem::Output::Silent};
   Templates() {
     engine.addSystem(&world);
@@ -31,7 +32,10 @@ struct Templates : ::testing::Test {
     auto t = AssetDatabase::get().load<TemplateAsset>("templates/" + file, error);
     EXPECT_TRUE(t && t->root) << error;
     if (!t || !t->root) return nullptr;
-    return engine.instantiate(Template(t), Pose{at, math::kIdentity});
+    SceneObject* o = engine.instantiate(Template(t), Pose{at, math::kIdentity});
+    // Held at its height, as rails would: nothing here takes the downforce that presses it onto them.
+    o->getComponent<physics::Rigidbody>()->setConstraints(physics::kFreezePositionY);
+    return o;
   }
   static TrainCarCoupler* coupler(SceneObject* o, const char* end) {
     return o->findChild(end)->getComponent<TrainCarCoupler>();
@@ -75,8 +79,10 @@ TEST_F(Templates, ALocomotiveAndTwoWagonsCoupleAndRunThroughTheLocomotiveInterfa
 
   loco.Acceleration(0);  // automatic brakes: full brake
   for (int i = 0; i < 50 * 30; ++i) engine.frame(0.02f);
-  EXPECT_EQ(loco.Speed_MPS(), 0);
-  EXPECT_EQ(w2->getComponent<physics::Rigidbody>()->velocity(), Vec3(0.0f));
+  // At rest the coupler joints still correct sub-millimetre errors a kilometre out, so the bodies
+  // keep a residual of well under a millimetre per second.
+  EXPECT_LT(loco.Speed_MPS(), 2e-3f);
+  EXPECT_LT(glm::length(w2->getComponent<physics::Rigidbody>()->velocity()), 2e-3f);
   // The train kept its spacing: each wagon moved exactly as far as the locomotive.
   EXPECT_NEAR(box->transform().position().z - lo->transform().position().z, -16, 1e-2f);
   EXPECT_NEAR(tank->transform().position().z - lo->transform().position().z, -30, 1e-2f);

@@ -1,4 +1,4 @@
-// The locomotive, its wagons and couplers on bodies that move by their velocity alone.
+// The locomotive, its wagons and couplers on the physics library's bodies, in a world without gravity.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "game/UIWagonManager.h"
 #include "game/WagonDetails.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/physics/Components.h"
+#include "platform/physics/PhysicsSystem.h"
 #include "train/TrainCarCoupler.h"
 #include "train/TrainController_v3.h"
 #include "train/Wagon_v3.h"
@@ -50,7 +50,8 @@ struct Yard {
   TrainController_v3* loco(const std::string& name = "Loco") {
     SceneObject* o = child(rig.get(), name, {0, 0, 0});
     o->setTag("Train");
-    o->addComponent<Rigidbody>();
+    // Held at its height, as rails would: nothing here takes the downforce that presses it onto them.
+    o->addComponent<Rigidbody>()->constraints = physics::kFreezePositionY;
     auto* t = o->addComponent<TrainController_v3>();
     t->frontJoint.reset(coupler(o, "Front", 6, CarCouplerType::FrontCoupler));
     t->backJoint.reset(coupler(o, "Back", -5.5f, CarCouplerType::BackCoupler));
@@ -83,7 +84,8 @@ struct Yard {
 
 struct Vehicles : ::testing::Test {
   Engine engine;
-  physics::KinematicWorld world;
+  // No ground under these vehicles: the world has no gravity, so they run on the level.
+  physics::PhysicsSystem world{physics::Settings{.gravity = {0, 0, 0}}};
   audio::AudioSystem audio{audio::AudioSystem::Output::Silent};
   Vehicles() {
     engine.addSystem(&world);

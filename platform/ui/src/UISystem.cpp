@@ -7,14 +7,9 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Slider.h"
-#ifdef PLATFORM_UI_HAS_INPUT
 #include "platform/ui/InputPointers.h"
-#endif
-#if defined(PLATFORM_UI_HAS_RENDER) && __has_include("platform/render/Screen.h")
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
-#define PLATFORM_UI_SCREEN 1
-#endif
 
 namespace platform::ui {
 
@@ -68,9 +63,7 @@ bool insideClip(Vec4 clip, Vec2 p) {
 }  // namespace
 
 UISystem::UISystem() {
-#ifdef PLATFORM_UI_HAS_INPUT
   source_ = pointersFromInput;
-#endif
 }
 UISystem::~UISystem() {
   // An engine that outlives its UI system must not call into it any more.
@@ -306,9 +299,7 @@ void UISystem::processPointers() {
 }
 
 void UISystem::update() {
-#ifdef PLATFORM_UI_SCREEN
   if (!screenSet_) screen_ = Vec2(render::Screen::width(), render::Screen::height());
-#endif
   layout();
   processPointers();
   buildDrawLists();
@@ -316,13 +307,11 @@ void UISystem::update() {
 
 void UISystem::afterFrameUpdates() {
   update();
-#ifdef PLATFORM_UI_SCREEN
   // Only a renderer empties the draw lists; without one they would grow every frame.
   Engine* e = Engine::currentOrNull();
   if (!e || !e->system<render::RenderSystem>()) return;
   auto& lists = render::FrameDrawLists::get();
   for (auto& l : layers_) lists.overlays.push_back(l);
-#endif
 }
 
 void UISystem::sceneUnloading() {

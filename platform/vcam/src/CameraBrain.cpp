@@ -2,9 +2,7 @@
 
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
-#ifdef PLATFORM_VCAM_HAS_RENDER
 #include "platform/render/Camera.h"
-#endif
 
 namespace platform::vcam {
 
@@ -70,13 +68,11 @@ void CameraBrain::startBlend(VirtualCameraBase* previous) {
 
 void CameraBrain::write() {
   transform().setPositionAndRotation(output_.position, output_.rotation);
-#ifdef PLATFORM_VCAM_HAS_RENDER
   if (auto* cam = getComponent<render::Camera>()) {
     cam->fieldOfView = output_.lens.fieldOfView;
     cam->nearClipPlane = output_.lens.nearClipPlane;
     cam->farClipPlane = output_.lens.farClipPlane;
   }
-#endif
 }
 
 void CameraBrain::describe(TypeBuilder<CameraBrain>& b) { b.field("defaultBlend", &CameraBrain::defaultBlend); }
