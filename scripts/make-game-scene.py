@@ -253,19 +253,66 @@ THROWN = 88       # samples of a switch's own pieces past its points (44 m)
 JUNCTION_IDS = iter(range(3000, 5000))
 MAP_LAYER = 12
 
-# Points on the loop, in its direction of travel: (name, points, heading, branch, branch end).
+# Points on the loop's two straights (x = 0, z -2..122 heading +z; x = 200, z 120..0 heading -z):
+# (name, points, heading out over the points, branch, which end of the branch meets them). The
+# passing loop is on the left-hand straight, which trains reach off a down grade from either way.
 SWITCHES = [
-    ("Siding 1 switch", [0, 0, 100], [0, 0, 1], "Siding 1", "start"),
-    ("Siding 2 switch", [32, 0, 180], [1, 0, 0], "Siding 2", "start"),
-    ("Loop north switch", [200, 2.4, 130], [0, 0, -1], "Passing loop", "start"),
-    ("Loop south switch", [200, 2.4, 10], [0, 0, -1], "Passing loop", "end"),
+    ("Loop south switch", [0, 0, 12], [0, 0, 1], "Passing loop", "start"),
+    ("Loop north switch", [0, 0, 112], [0, 0, 1], "Passing loop", "end"),
+    ("Siding 1 switch", [200, 2.4, 110], [0, 0, -1], "Siding 1", "start"),
+    ("Siding 2 switch", [200, 2.4, 10], [0, 0, 1], "Siding 2", "start"),
 ]
 # Buffer stops at the sidings' ends: (siding, where, heading into the stop).
-BUFFER_STOPS = [("Siding 1", [-4.5, 0, 168], [0, 0, 1]), ("Siding 2", [118, 0, 184.5], [1, 0, 0])]
-# Speed-limit boxes before curves and junctions: (limit km/h, where, heading).
-SPEED_LIMITS = [(40, [0, 0, 80], [0, 0, 1]), (60, [0, 0, 140], [0, 0, 1]), (40, [20, 0, 178], [1, 0, 0]),
-                (60, [196, 2.4, 165], [0, 0, -1]), (40, [200, 2.4, 145], [0, 0, -1]),
-                (80, [200, 2.4, -5], [0, 0, -1]), (60, [150, 2.4, -60], [-1, 0, 0])]
+BUFFER_STOPS = [("Siding 1", [204.5, 2.4, 46], [0, 0, -1]), ("Siding 2", [195.5, 2.4, 74], [0, 0, 1])]
+# Speed-limit boxes before curves and junctions: (limit km/h, loop sample, facing against the loop?).
+# The loop's samples are 0.5 m apart from (0, 0, 0) heading +z.
+SPEED_LIMITS = [(40, 1540, False), (60, 236, False), (60, 590, False), (40, 760, False), (60, 1010, False),
+                (60, 1365, False), (40, 240, True), (40, 1030, True)]
+# Horn zones some way before each facing switch: (loop sample, facing against the loop?).
+HORN_ZONES = [(1500, False), (730, False), (250, True), (1040, True)]
+
+
+def branch_splines():
+    """The sidings and the passing loop as unbaked splines, for bake-track."""
+    base = load("scenes/track_demo.json")["objects"][0]["components"]
+    spline, renderer = copy.deepcopy(base[0]), copy.deepcopy(base[1])
+
+    def branch(name, oid, pts):
+        n = (len(pts) - 1) // 3
+        s = copy.deepcopy(spline)
+        s["id"] = oid + 1
+        f = s["fields"]
+        f.update({"_controlPointsPositions": pts, "_controlPointsRotations": [[0, 0, 0, 1]] * len(pts),
+                  "_controlPointsNormals": [[0, 1, 0]] * (n + 1), "_modes": [0] * (n + 1), "_loop": False})
+        m = copy.deepcopy(renderer)
+        m["id"] = oid + 2
+        m["fields"]["_spline"] = {"ref": oid + 1}
+        for k in ("_generatedColliders", "_generatedIdicatorMeshes", "_generatedMeshes", "_generatedMinimapMeshes"):
+            m["fields"][k] = []
+        return {"name": name, "id": oid, "components": [s, m]}
+
+    def scurve(p, t, side, length=40.0, offset=4.5):  # one cubic: straight at both ends, 4.5 m over
+        at = lambda a, b: [p[i] + t[i] * a + side[i] * b for i in range(3)]
+        return [at(0, 0), at(length / 2, 0), at(length / 2, offset), at(length, offset)]
+
+    def straight(a, b):
+        return [[a[i] + (b[i] - a[i]) * k / 3 for i in range(3)] for k in (1, 2, 3)]
+
+    s1 = scurve([200, 2.4, 110], [0, 0, -1], [1, 0, 0])
+    s1 += straight(s1[-1], [204.5, 2.4, 40])
+    s2 = scurve([200, 2.4, 10], [0, 0, 1], [-1, 0, 0])
+    s2 += straight(s2[-1], [195.5, 2.4, 80])
+    loop = scurve([0, 0, 12], [0, 0, 1], [-1, 0, 0])
+    loop += straight(loop[-1], [-4.5, 0, 72])
+    loop += scurve([-4.5, 0, 72], [0, 0, 1], [1, 0, 0])[1:]
+    return {"objects": [branch("Siding 1", 1, s1), branch("Siding 2", 11, s2), branch("Passing loop", 21, loop)]}
+
+
+if "--junction-splines" in sys.argv:
+    save("scenes/game_junctions.json", branch_splines())
+    print("wrote content/scenes/game_junctions.json; bake it:\n"
+          "  build/default/tools/bake-track/bake-track content scenes/game_junctions.json")
+    sys.exit(0)
 
 
 def yaw(t):
@@ -300,6 +347,7 @@ def cube(name, pos, scale, material, layer=None, rot=None):
 
 
 def trigger(name, pos, heading, size, comps, lift=1.5):
+    import math  # noqa: F401
     return {"name": name, "id": next(JUNCTION_IDS), "position": [pos[0], pos[1] + lift, pos[2]],
             "rotation": [0, yaw(heading), 0],
             "components": [{"type": "BoxCollider", "fields": {"size": size, "isTrigger": True}}] + comps}
@@ -331,8 +379,10 @@ def junctions(track_objects, branch_objects):
     pieces, thrown = [], {}
     # Through pieces: after the points for facing switches, before them for the trailing one.
     spans = []
-    for (name, _, _, _, end), c in zip(SWITCHES, cuts):
-        lo, hi = (c, c + THROWN) if end == "start" else (c - THROWN, c)
+    for (name, _, t, _, end), c in zip(SWITCHES, cuts):
+        lt = loop_fields["tangents"][c]
+        ahead = (lt[0] * t[0] + lt[2] * t[2] > 0) == (end == "start")  # the branch side, in loop order
+        lo, hi = (c, c + THROWN) if ahead else (c - THROWN, c)
         spans.append((lo, hi))
         piece = rail_piece(name + " through rails", loop_fields, ring(lo - EXT, hi + EXT))
         thrown[name] = [piece]
@@ -382,8 +432,6 @@ def junctions(track_objects, branch_objects):
                           cube("Plate", [0, 3.1, 0], [0.9, 0.6, 0.08], "materials/demo_yellow.json")]},
             trigger("Occupancy", [p[0] + t[0] * 14 * along, p[1], p[2] + t[2] * 14 * along], t, [9, 4, 34],
                     [{"type": "TrackSwitchCkecker", "fields": {"pSwitch": {"ref": sw}}}], lift=2.1),
-            trigger("Horn zone", [p[0] - t[0] * 60 * along, p[1], p[2] - t[2] * 60 * along], t, [4, 4, 3],
-                    [{"type": "HonkZone_v3"}], lift=2.1),
         ]})
     for bname, at, t in BUFFER_STOPS:
         network.append({"name": bname + " buffer stop", "children": [
@@ -392,18 +440,27 @@ def junctions(track_objects, branch_objects):
                  rot=[0, yaw(t), 0]),
             trigger("Bell zone", [at[0] - t[0] * 40, at[1], at[2] - t[2] * 40], t, [4, 4, 3], [{"type": "BellZone"}],
                     lift=2.1)]})
-    for i, (limit, at, t) in enumerate(SPEED_LIMITS):
+    def on_loop(i, reverse):
+        q, t = loop_fields["positions"][i], loop_fields["tangents"][i]
+        return [q[0], q[1] - 0.6, q[2]], ([-t[0], 0, -t[2]] if reverse else [t[0], 0, t[2]])
+
+    for i, (limit, sample, reverse) in enumerate(SPEED_LIMITS):
+        at, t = on_loop(sample, reverse)
         network.append(trigger("Speed limit %d" % (i + 1), at, t, [4, 4, 3],
                                [{"type": "SpeedLimitBox", "fields": {"speedLimit": limit, "realLimit": limit}}],
                                lift=2.1))
+    for i, (sample, reverse) in enumerate(HORN_ZONES):
+        at, t = on_loop(sample, reverse)
+        network.append(trigger("Horn zone %d" % (i + 1), at, t, [4, 4, 3], [{"type": "HonkZone_v3"}], lift=2.1))
     return network
 
 
 # The map view: an overhead camera drawing the minimap layer into an image the panel's MAP button
 # shows, with the switch buttons over it.
 MAIN_CAMERA, MAP_CAMERA, MAP_VIEW, SWITCH_BUTTONS, MAP_TOGGLE = 990, 991, 992, 993, 994
+main_camera["id"] = MAIN_CAMERA + 100
 main_camera["components"][0]["id"] = MAIN_CAMERA
-map_camera = {"name": "Map Camera", "position": [100, 300, 60], "rotation": [90, 0, 0], "components": [
+map_camera = {"name": "Map Camera", "id": MAP_CAMERA + 100, "active": False, "position": [100, 300, 60], "rotation": [90, 0, 0], "components": [
     {"type": "Camera", "id": MAP_CAMERA, "fields": {
         "orthographic": True, "orthographicSize": 60, "farClipPlane": 1000, "cullingMask": 1 << MAP_LAYER,
         "clearFlags": 1, "backgroundColor": [0.16, 0.2, 0.16, 1], "targetTexture": "ui/map_view.json"}}]}
@@ -418,7 +475,8 @@ panel_children.insert(1, {"name": "Switch Buttons", "id": SWITCH_BUTTONS,
 panel_children.append(button("Map button", TR, [-80, -210], [136, 70], "MAP",
                              [call(MAP_TOGGLE, "MapViewToggle", "ToggleMap")]))
 map_toggle = {"name": "Map toggle", "id": MAP_TOGGLE, "components": [
-    {"type": "MapViewToggle", "fields": {"mapView": {"ref": MAP_VIEW}}}]}
+    {"type": "MapViewToggle", "fields": {"mapView": {"ref": MAP_VIEW}, "mapCamera": {"ref": MAP_CAMERA + 100},
+                                         "mainCamera": {"ref": MAIN_CAMERA + 100}}}]}
 switch_overlay = {"name": "Switch Overlay", "components": [
     {"type": "TrackSwitchUIManager", "fields": {"camMain": {"ref": MAIN_CAMERA}, "camMap": {"ref": MAP_CAMERA},
                                                 "camMaoZoomMultiplyier": 360, "radius": 120,

@@ -3,7 +3,9 @@
 PLATFORM_REGISTER(MapViewToggle);
 
 void MapViewToggle::describe(platform::TypeBuilder<MapViewToggle>& b) {
-  b.field("mapView", &MapViewToggle::mapView);
+  b.field("mapView", &MapViewToggle::mapView)
+      .field("mapCamera", &MapViewToggle::mapCamera)
+      .field("mainCamera", &MapViewToggle::mainCamera);
   b.op("ToggleMap", &MapViewToggle::ToggleMap);
 }
 
@@ -12,5 +14,9 @@ void MapViewToggle::ToggleMap() {
     platform::log::warning(name() + ": no map view to show");
     return;
   }
-  mapView->setActive(!mapView->activeSelf());
+  const bool open = !mapView->activeSelf();
+  // The map camera first, so the image has a picture the frame it appears.
+  if (mapCamera) mapCamera->setActive(open);
+  mapView->setActive(open);
+  if (mainCamera) mainCamera->setActive(!open);
 }
