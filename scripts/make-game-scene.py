@@ -462,7 +462,7 @@ main_camera["id"] = MAIN_CAMERA + 100
 main_camera["components"][0]["id"] = MAIN_CAMERA
 map_camera = {"name": "Map Camera", "id": MAP_CAMERA + 100, "active": False, "position": [100, 300, 60], "rotation": [90, 0, 0], "components": [
     {"type": "Camera", "id": MAP_CAMERA, "fields": {
-        "orthographic": True, "orthographicSize": 60, "farClipPlane": 1000, "cullingMask": 1 << MAP_LAYER,
+        "orthographic": True, "orthographicSize": 125, "farClipPlane": 1000, "cullingMask": 1 << MAP_LAYER,
         "clearFlags": 1, "backgroundColor": [0.16, 0.2, 0.16, 1], "targetTexture": "ui/map_view.json"}}]}
 panel_children.insert(0, {"name": "Map", "id": MAP_VIEW, "active": False, "components": [
     rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]),
