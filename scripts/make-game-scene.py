@@ -62,6 +62,7 @@ def with_keyboard(root):
 
 
 vehicle("locomotive.json", "game_locomotive.json", with_keyboard)
+vehicle("electric_locomotive.json", "game_electric_locomotive.json", with_keyboard)
 
 
 # ---- the panel ------------------------------------------------------------------------------------
@@ -497,9 +498,9 @@ track = renumber(track_doc["objects"], 0)
 START_Z = 60.0  # on the first straight of the loop, heading +z
 RIDE_HEIGHT = 0.6 + 1.5  # the running surface above the spline, and the templates' origin above it
 segments = [
-    ["templates/box_wagon.json", "templates/tank_wagon.json"],
-    ["templates/tank_wagon.json", "templates/box_wagon.json"],
-    ["templates/box_wagon.json"],
+    ["templates/box_wagon.json", "templates/tank_wagon.json", "templates/hopper_wagon.json"],
+    ["templates/tank_wagon.json", "templates/hopper_wagon.json", "templates/box_wagon.json"],
+    ["templates/coach.json", "templates/box_wagon.json", "templates/hopper_wagon.json"],
 ]
 # The segment templates stand behind the locomotive (couplers 18 m and 14 m apart).
 segment_pos = [START_Z - 16.0 - 14.0 * i for i in range(len(segments))]
@@ -517,7 +518,8 @@ templates_holder = {"name": "Wagon choices", "active": False, "children": segmen
 
 spawner = {"name": "Train build spawner", "id": SPAWNER, "components": [
     {"type": "TrainBuildSpawner", "fields": {"demoUI": {"ref": PANEL},
-                                             "locomotives": ["templates/game_locomotive.json"],
+                                             "locomotives": ["templates/game_locomotive.json",
+                                                             "templates/game_electric_locomotive.json"],
                                              "locoPos": {"ref": SPAWNER + 50}, "wagonSegments": wagon_segments}}]}
 loco_pos = {"name": "Locomotive start", "id": SPAWNER + 50, "position": [0, RIDE_HEIGHT, START_Z]}
 

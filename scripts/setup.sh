@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the game needs to build, play and test on Debian 12. Safe to run again.
 set -euo pipefail
-packages=(build-essential cmake ninja-build ccache pkg-config
+packages=(build-essential cmake ninja-build ccache pkg-config python3
   libsdl2-dev libepoxy-dev libglm-dev libbullet-dev libopenal-dev libvorbis-dev
   libstb-dev fonts-dejavu-core nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev

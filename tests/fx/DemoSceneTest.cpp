@@ -9,6 +9,13 @@
 #include "platform/fx/Animator.h"
 #include "platform/fx/FxSystem.h"
 #include "platform/fx/ParticleEmitter.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/ScriptedInputBackend.h"
+#include "platform/ui/Ui.h"
+
+#include <fstream>
+#include <iterator>
 
 using namespace platform;
 
@@ -88,6 +95,64 @@ TEST_F(DemoScene, LoopHornSmokeAndDoor) {
   EXPECT_FALSE(lamp->activeSelf());  // back to unlit, as it was
 
   EXPECT_EQ(cap.count(log::Level::Warning), 0);
+}
+
+// The demo played from its input script through input and UI: the slider drag raises the
+// loop's pitch, H sounds the horn, the toggle opens the door.
+TEST(DemoSceneScript, SliderKeyAndToggleDriveTheScene) {
+  std::string text;
+  std::ifstream in(std::string(std::getenv("TRAIN_CONTENT_DIR")) + "/ui/demo_audiofx_script.txt");
+  ASSERT_TRUE(in) << "content/ui/demo_audiofx_script.txt";
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  input::InputScript script;
+  std::string error;
+  ASSERT_TRUE(input::parseInputScript(text, script, error)) << error;
+  input::Input::reset();
+  input::ScriptedInputBackend backend(script);
+  audio::AudioSystem audio{audio::AudioSystem::Output::Silent};
+  fx::FxSystem fx;
+  fx.drawParticles = false;
+  Engine engine;
+  input::InputSystem inputSystem(&backend);
+  ui::UISystem uiSystem;
+  engine.addSystem(&inputSystem);
+  engine.addSystem(&uiSystem);
+  engine.addSystem(&audio);
+  engine.addSystem(&fx);
+  uiSystem.setScreenSize({1280, 720});
+  ASSERT_TRUE(engine.loadSceneFile("scenes/demo_audiofx.json", error)) << error;
+  auto* loop = engine.find("Engine")->getComponent<audio::AudioSource>();
+  auto* horn = engine.find("Horn")->getComponent<audio::AudioSource>();
+  auto* door = engine.find("Door")->getComponent<fx::Animator>();
+  auto label = [&](const char* path) { return engine.find(path)->getComponent<ui::Text>()->text(); };
+  int frame = 0;
+  auto until = [&](float seconds) {
+    while (frame < static_cast<int>(seconds * 60)) engine.frame(1.0f / 60.0f), ++frame;
+  };
+
+  until(0.4f);
+  EXPECT_FLOAT_EQ(loop->pitch(), 0.8f);
+  until(1.2f);  // after the drag
+  EXPECT_GT(loop->pitch(), 1.5f);
+  EXPECT_EQ(label("Canvas/Panel/PitchLabel"), "Engine pitch: " + [&] {
+    char b[16];
+    std::snprintf(b, sizeof b, "%.1f", static_cast<double>(loop->pitch()));
+    return std::string(b);
+  }());
+  EXPECT_FALSE(horn->isPlaying());
+  until(1.5f);
+  EXPECT_TRUE(horn->isPlaying());
+  EXPECT_FALSE(door->getBool("Open"));
+  until(3.0f);
+  EXPECT_TRUE(door->getBool("Open"));
+  EXPECT_EQ(door->stateName(), "Open");
+  EXPECT_EQ(label("Canvas/Panel/DoorLabel"), "Door: Open");
+
+  engine.removeSystem(&fx);
+  engine.removeSystem(&audio);
+  engine.removeSystem(&uiSystem);
+  engine.removeSystem(&inputSystem);
+  input::Input::reset();
 }
 
 }  // namespace

@@ -156,7 +156,10 @@ void Engine::unloadScene() {
 // ---- objects ----
 
 SceneObject* Engine::createObject(std::string name, SceneObject* parent) {
-  auto o = std::make_unique<SceneObject>(std::move(name));
+  return attachTo(std::make_unique<SceneObject>(std::move(name)), parent);
+}
+
+SceneObject* Engine::attachTo(std::unique_ptr<SceneObject> o, SceneObject* parent) {
   SceneObject* raw = o.get();
   if (parent) {
     o->parent_ = parent;
@@ -185,15 +188,7 @@ SceneObject* Engine::instantiate(const SceneObject& original, const Pose& pose, 
 }
 
 SceneObject* Engine::placeCopy(std::unique_ptr<SceneObject> copy, SceneObject* parent, const Pose* pose) {
-  SceneObject* raw = copy.get();
-  if (parent) {
-    copy->parent_ = parent;
-    copy->setSceneRecursive(parent->scene_);
-    parent->children_.push_back(std::move(copy));
-  } else {
-    copy->setSceneRecursive(scene_.get());
-    scene_->roots_.push_back(std::move(copy));
-  }
+  SceneObject* raw = attachTo(std::move(copy), parent);
   raw->transform().dirty_ = false;
   raw->transform().invalidate();
   if (pose) raw->transform().setPositionAndRotation(pose->position, pose->rotation);

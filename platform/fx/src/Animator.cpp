@@ -17,6 +17,7 @@ Animator::~Animator() {
 void Animator::describe(TypeBuilder<Animator>& b) {
   b.field("controller", &Animator::controller_)
       .field("unscaledTime", &Animator::unscaledTime_)
+      .op("SetOpen", &Animator::setOpen)
       .op("SetTrigger", &Animator::setTrigger)
       .op("ResetTrigger", &Animator::resetTrigger)
       .op("Play", &Animator::play)

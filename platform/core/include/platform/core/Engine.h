@@ -169,6 +169,7 @@ class Engine {
   void unloadScene();
   bool installScene(LoadResult r, const std::string& path, int index, std::string& error);
   std::unique_ptr<SceneObject> detach(SceneObject& o);
+  SceneObject* attachTo(std::unique_ptr<SceneObject> o, SceneObject* parent);
   SceneObject* placeCopy(std::unique_ptr<SceneObject> copy, SceneObject* parent, const Pose* pose);
 
   EngineConfig config_;

@@ -26,6 +26,8 @@ class Animator final : public Component {
   // Parameters the controller does not have log a warning once each and change nothing.
   void setBool(const std::string& name, bool value);
   bool getBool(const std::string& name) const { return playback_.getBool(name); }
+  // The "Open" parameter, for a toggle's event list, which passes only its bool.
+  void setOpen(bool open) { setBool("Open", open); }
   void setTrigger(const std::string& name);
   void resetTrigger(const std::string& name);
   // Jumps to a named state at its start.

@@ -1,0 +1,218 @@
+// The rolling-stock templates: they load and run without a warning, their couplers and buffers meet
+// the neighbour's at buffer height, their wheels fit the track's gauge, their levels of detail thin
+// out, and the coach's doors open.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "StockMeshes.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/Core.h"
+#include "platform/fx/FxSystem.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/render/LODGroup.h"
+#include "platform/render/MeshRenderer.h"
+#include "track/TrainDoorsController.h"
+#include "train/TrainCarCoupler.h"
+#include "train/TrainWheel_v3.h"
+
+using namespace platform;
+using namespace Varnock::RailroadSystem;
+using stock::Dimensions;
+
+namespace {
+
+const char* const kVehicles[] = {"locomotive.json",  "game_locomotive.json", "electric_locomotive.json",
+                                 "game_electric_locomotive.json", "box_wagon.json", "tank_wagon.json",
+                                 "hopper_wagon.json", "coach.json"};
+
+struct Stock : ::testing::Test {
+  Engine engine;
+  physics::PhysicsSystem physics;
+  audio::AudioSystem audio{audio::AudioSystem::Output::Silent};
+  fx::FxSystem fx;
+  Stock() {
+    engine.addSystem(&physics);
+    engine.addSystem(&audio);
+    engine.addSystem(&fx);
+  }
+  ~Stock() override {
+    engine.removeSystem(&fx);
+    engine.removeSystem(&audio);
+    engine.removeSystem(&physics);
+  }
+  SceneObject* place(const std::string& file, Vec3 at = Vec3(0.0f)) {
+    std::string error;
+    auto t = AssetDatabase::get().load<TemplateAsset>("templates/" + file, error);
+    EXPECT_TRUE(t && t->root) << file << ": " << error;
+    if (!t || !t->root) return nullptr;
+    return engine.instantiate(Template(t), Pose{at, math::kIdentity});
+  }
+  static float railTop(SceneObject* v) { return v->findChild("Front bogie")->transform().position().y; }
+  static float couplerZ(SceneObject* v, const char* end) { return v->findChild(end)->transform().position().z; }
+};
+
+int triangles(const render::Mesh& m) {
+  size_t n = 0;
+  for (auto& s : m.subMeshes) n += s.size() / 3;
+  return static_cast<int>(n);
+}
+
+TEST_F(Stock, EveryTemplateLoadsAndRunsWithoutAWarningAndEveryRendererHasItsMeshAndMaterials) {
+  for (const char* file : kVehicles) {
+    SCOPED_TRACE(file);
+    log::Capture capture;
+    SceneObject* v = place(file);
+    ASSERT_NE(v, nullptr);
+    for (int i = 0; i < 30; ++i) engine.frame(0.02f);
+    for (auto& e : capture.entries())
+      if (e.level != log::Level::Message) ADD_FAILURE() << e.text;
+    for (auto* r : v->getComponentsInChildren<render::MeshRenderer>(true)) {
+      auto* f = r->getComponent<render::MeshFilter>();
+      ASSERT_TRUE(f && f->mesh) << r->sceneObject().name();
+      EXPECT_GT(f->mesh->vertices.size(), 0u) << r->sceneObject().name();
+      EXPECT_GE(static_cast<int>(r->materials.size()), f->mesh->subMeshCount()) << r->sceneObject().name();
+      for (auto& m : r->materials) EXPECT_TRUE(m) << r->sceneObject().name();
+    }
+    engine.destroyImmediate(v);
+  }
+}
+
+TEST_F(Stock, BuffersAndCouplersSitAtBufferHeightWhereTheCouplerBodiesMeetTheNeighbours) {
+  // The gear's origin is the buffer faces' plane at buffer height.
+  std::string error;
+  for (const char* gear : {"meshes/stock/gear_linked.mesh", "meshes/stock/gear_hanging.mesh"}) {
+    auto m = AssetDatabase::get().load<render::Mesh>(gear, error);
+    ASSERT_TRUE(m) << error;
+    float faceZ = -1, lo = 1, hi = -1;
+    for (auto& p : m->vertices)
+      if (std::fabs(p.x) > 0.6f) faceZ = std::max(faceZ, p.z), lo = std::min(lo, p.y), hi = std::max(hi, p.y);
+    EXPECT_NEAR(faceZ, 0.0f, 0.01f) << gear;
+    EXPECT_NEAR(0.5f * (lo + hi), 0.0f, 0.01f) << gear;
+  }
+  for (const char* front : kVehicles)
+    for (const char* back : kVehicles) {
+      SCOPED_TRACE(std::string(front) + " ahead of " + back);
+      SceneObject* a = place(front, {0, 0, 0});
+      ASSERT_NE(a, nullptr);
+      // Stand the second vehicle where the scene puts it: its front coupler body on the first one's back.
+      SceneObject* b = place(back, {0, 0, 0});
+      ASSERT_NE(b, nullptr);
+      b->transform().setPosition({0, 0, couplerZ(a, "Back coupler") - couplerZ(b, "Front coupler")});
+      const Vec3 ga = a->findChild("Back gear")->transform().position();
+      const Vec3 gb = b->findChild("Front gear")->transform().position();
+      EXPECT_NEAR(ga.y - railTop(a), Dimensions::kBufferHeight, 0.005f);
+      EXPECT_NEAR(gb.y - railTop(b), Dimensions::kBufferHeight, 0.005f);
+      EXPECT_LT(glm::length(ga - gb), 0.01f);
+      // Each end's gear faces away from its own vehicle.
+      EXPECT_GT(glm::dot(a->findChild("Back gear")->transform().forward(), Vec3(0, 0, -1)), 0.99f);
+      EXPECT_GT(glm::dot(b->findChild("Front gear")->transform().forward(), Vec3(0, 0, 1)), 0.99f);
+      engine.destroyImmediate(a);
+      engine.destroyImmediate(b);
+    }
+}
+
+TEST_F(Stock, WheelsFitTheGaugeOfTheTrackAndStandOnTheRailTop) {
+  std::string error;
+  auto track = AssetDatabase::get().load<render::Mesh>("track/meshes/track_lod0.mesh", error);
+  ASSERT_TRUE(track) << error;
+  ASSERT_GE(track->subMeshCount(), 3);
+  float railTopY = -1, railInner = 10, railOuter = 0;
+  for (auto i : track->triangles(2)) railTopY = std::max(railTopY, track->vertices[i].y);
+  for (auto i : track->triangles(2)) {
+    const Vec3& p = track->vertices[i];
+    if (p.y > railTopY - 0.01f) railInner = std::min(railInner, std::fabs(p.x)), railOuter = std::max(railOuter, std::fabs(p.x));
+  }
+  EXPECT_NEAR(2 * railInner, Dimensions::kGauge, 0.002f);
+  const float railCentre = 0.5f * (railInner + railOuter);
+
+  for (const char* lod : {"meshes/stock/wheelset_lod0.mesh", "meshes/stock/wheelset_lod1.mesh"}) {
+    SCOPED_TRACE(lod);
+    auto w = AssetDatabase::get().load<render::Mesh>(lod, error);
+    ASSERT_TRUE(w) << error;
+    float flangeOuter = 0, flangeInner = 10, treadIn = 10, treadOut = 0;
+    for (auto& p : w->vertices) {
+      if (p.x <= 0) continue;
+      const float r = std::hypot(p.y, p.z);
+      if (r > Dimensions::kWheelRadius + 0.005f) flangeOuter = std::max(flangeOuter, p.x), flangeInner = std::min(flangeInner, p.x);
+      if (std::fabs(r - Dimensions::kWheelRadius) < 0.008f) treadIn = std::min(treadIn, p.x), treadOut = std::max(treadOut, p.x);
+    }
+    // The flanges run inside the rails with a little play; the treads cover the rail heads.
+    EXPECT_LT(flangeOuter, railInner);
+    EXPECT_GT(flangeOuter, railInner - 0.015f);
+    EXPECT_LT(treadIn, railCentre);
+    EXPECT_GT(treadOut, railOuter);
+    EXPECT_NEAR(2 * flangeInner, Dimensions::kBackToBack, 0.002f);
+  }
+  for (const char* file : kVehicles) {
+    SCOPED_TRACE(file);
+    SceneObject* v = place(file);
+    ASSERT_NE(v, nullptr);
+    const auto wheels = v->getComponentsInChildren<TrainWheel_v3>();
+    EXPECT_EQ(wheels.size(), 4u);
+    for (auto* wh : wheels) {
+      EXPECT_FLOAT_EQ(wh->radius, Dimensions::kWheelRadius);
+      EXPECT_NEAR(wh->transform().position().y - wh->radius, railTop(v), 0.005f);
+      EXPECT_NE(wh->sceneObject().findChild("Wheelset LOD0"), nullptr);
+    }
+    engine.destroyImmediate(v);
+  }
+}
+
+TEST_F(Stock, LevelsOfDetailThinOutAndCoverEveryVisiblePart) {
+  for (const char* file : kVehicles) {
+    SCOPED_TRACE(file);
+    SceneObject* v = place(file);
+    ASSERT_NE(v, nullptr);
+    auto* g = v->getComponent<render::LODGroup>();
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->lodCount(), 3);
+    int last = 1 << 30;
+    for (auto& lod : g->lods) {
+      int tris = 0;
+      for (auto& r : lod.renderers) {
+        ASSERT_TRUE(r);
+        tris += triangles(*r->mesh());
+      }
+      EXPECT_LT(tris, last);
+      last = tris;
+    }
+    // Every renderer of the vehicle, loads included, belongs to some level.
+    for (auto* r : v->getComponentsInChildren<render::MeshRenderer>(true)) {
+      bool listed = false;
+      for (auto& lod : g->lods)
+        for (auto& x : lod.renderers) listed = listed || x.get() == r;
+      EXPECT_TRUE(listed) << r->sceneObject().name();
+    }
+    engine.destroyImmediate(v);
+  }
+}
+
+TEST_F(Stock, TheCoachDoorsSlideOpenOutsideTheBodyAndCloseAgain) {
+  SceneObject* c = place("coach.json");
+  ASSERT_NE(c, nullptr);
+  auto* doors = c->getComponent<TrainDoorsController>();
+  ASSERT_NE(doors, nullptr);
+  ASSERT_EQ(doors->passengerDoorsLeft.size(), 2u);
+  ASSERT_EQ(doors->passengerDoorsRight.size(), 2u);
+  std::vector<SceneObject*> leaves;
+  for (auto* list : {&doors->passengerDoorsLeft, &doors->passengerDoorsRight})
+    for (auto& d : *list) leaves.push_back(d->sceneObject().findChild("Leaf"));
+  // In the coach's own frame: with no track under it the coach falls while the doors move.
+  auto at = [&](SceneObject* leaf) { return c->transform().inverseTransformPoint(leaf->transform().position()); };
+  std::vector<Vec3> closed;
+  for (auto* l : leaves) closed.push_back(at(l));
+  doors->OpenPassengersDoors();
+  for (int i = 0; i < 150; ++i) engine.frame(0.02f);
+  for (size_t i = 0; i < leaves.size(); ++i) {
+    const Vec3 p = at(leaves[i]);
+    EXPECT_GT(std::fabs(p.x), std::fabs(closed[i].x) + 0.05f);       // out of the body side
+    EXPECT_LT(std::fabs(p.z), std::fabs(closed[i].z) - 0.7f);        // towards the middle
+  }
+  doors->ClosePassengersLeftDoors();
+  doors->ClosePassengersRightDoors();
+  for (int i = 0; i < 150; ++i) engine.frame(0.02f);
+  for (size_t i = 0; i < leaves.size(); ++i) EXPECT_LT(glm::length(at(leaves[i]) - closed[i]), 0.01f);
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+#pragma once
+// The rolling stock's meshes, made in code: bodies in three levels of detail (a painted shell and
+// the unpainted details), bogie frames, wheelsets, coupling gear, door leaves and loads.
+// Bodies are modelled from the rail top (y = 0) with the vehicle's centre at x = z = 0.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/Mesh.h"
+
+namespace stock {
+
+// Sub-meshes of every detail mesh, in this order (the farthest level has only one).
+enum Detail { kDark = 0, kSteel, kGlass, kLampWhite, kLampRed, kRoof, kInterior, kDetailCount };
+
+// Vehicle measurements the templates and tests rely on.
+struct Dimensions {
+  static constexpr float kGauge = 1.435f;         // between the rails' inner faces
+  static constexpr float kWheelRadius = 0.5f;     // at the tread's contact line
+  static constexpr float kBackToBack = 1.360f;    // between the wheels' inner faces
+  static constexpr float kFlange = 0.03f;         // flange thickness
+  static constexpr float kBufferHeight = 1.06f;   // buffer and coupler centres above rail top
+  static constexpr float kBufferSpacing = 1.75f;  // between the buffers' centres
+  static constexpr float kBufferLength = 0.6f;    // headstock to buffer face
+};
+
+struct NamedMesh {
+  std::string file;  // file name in content/meshes/stock/
+  std::shared_ptr<platform::render::Mesh> mesh;
+  int triangles = 0;
+};
+
+// Every stock mesh, in a fixed order.
+std::vector<NamedMesh> allMeshes();
+
+}  // namespace stock
