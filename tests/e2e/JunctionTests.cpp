@@ -1,7 +1,8 @@
 // Whole-game runs over the game scene's junctions, driven from the panel: a train through the
 // passing loop takes the branch its switches' buttons set, at 10, 40 and 80 km/h, forward and
-// backward; a train sent into a siding stops at the buffer stop and can only back out; the map
-// button opens the map view, where every switch has its button.
+// backward; a train sent into a siding stops at the buffer stop, can only back out, and keeps its
+// switch from being thrown while it stands over the points; the map button opens the map view,
+// where every switch has its button.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -218,6 +219,9 @@ TEST_F(Junctions, ASidingEndsAtItsBufferStopAndTheTrainLeavesTheWayItCame) {
   run->frames(5 * 60);  // full throttle towards the buffer stop: nothing
   EXPECT_LT(loco->Speed_KPH(), 0.5f);
   EXPECT_LT(glm::length(loco->transform().position() - stopped), 0.5f);
+  // The train's tail still stands over the points: a tap on the switch's button is refused.
+  press(sw);
+  EXPECT_TRUE(sw->Activated);
 
   // Reversing takes it back out over the switch onto the main line it came from.
   run->panel()->directionSlider->setValue(-1);
