@@ -263,6 +263,9 @@ void World::destroyBody(Body* b) {
   bodies_.erase(it);
 }
 
+// HeightFieldShape.cpp
+std::unique_ptr<btCollisionShape> makeHeightFieldShape(const HeightFieldData* data, const std::string& name);
+
 static std::unique_ptr<btCollisionShape> makeShape(const ShapeDesc& s, bool movingBody, const std::string& what,
                                                    Collider& owner,
                                                    std::unique_ptr<btTriangleIndexVertexArray>& meshArray,
@@ -293,6 +296,8 @@ static std::unique_ptr<btCollisionShape> makeShape(const ShapeDesc& s, bool movi
       if (s.axis == 2) return std::make_unique<btCapsuleShapeZ>(s.radius, cyl);
       return std::make_unique<btCapsuleShape>(s.radius, cyl);
     }
+    case ShapeType::HeightField:
+      return makeHeightFieldShape(s.heightField.get(), name);
     case ShapeType::Mesh: {
       if (!s.mesh || s.mesh->triangleCount() == 0) {
         log::warning("physics: mesh collider with no triangles on " + name + "; it is disabled");

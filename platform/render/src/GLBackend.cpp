@@ -9,6 +9,7 @@
 #include "Shaders.h"
 #include "platform/core/Log.h"
 #include "platform/render/Quality.h"
+#include "platform/render/Terrain.h"
 #include "platform/render/Window.h"
 
 namespace platform::render {
@@ -240,6 +241,8 @@ std::unique_ptr<GLBackend> GLBackend::create(Window* window, std::string& error)
   glUniform1i(impl->lit.loc("uTexture"), 0);
   glUniform1i(impl->lit.loc("uNormalMap"), 1);
   glUniform1i(impl->lit.loc("uShadowMap"), 2);
+  glUniform1i(impl->lit.loc("uSplatMap"), 3);
+  for (int i = 0; i < 4; ++i) glUniform1i(impl->lit.loc(("uLayer" + std::to_string(i)).c_str()), 4 + i);
   impl->ensureShadowMap(1);
 
   // Assets report their own end so that their GL objects are freed with the next frame.
@@ -460,6 +463,11 @@ GLuint GLBackend::Impl::texture(const Texture* ct, bool& flipV) {
     textures.push_back({0, true, t});
     glGenTextures(1, &textures.back().id);
   }
+  // Upload on a unit no shader samples, so a texture first seen mid-pass does not replace what
+  // is bound on the active unit (the shadow map sits on unit 2 while lit objects draw).
+  GLint activeUnit = GL_TEXTURE0;
+  glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+  glActiveTexture(GL_TEXTURE8);
   glBindTexture(GL_TEXTURE_2D, textures[t->backendId].id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels.data());
@@ -474,6 +482,7 @@ GLuint GLBackend::Impl::texture(const Texture* ct, bool& flipV) {
   GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  glActiveTexture(static_cast<GLenum>(activeUnit));
   t->uploadedRevision = t->revision;
   return textures[t->backendId].id;
 }
@@ -589,7 +598,8 @@ void GLBackend::Impl::drawLit(const RenderPass& pass, const std::vector<DrawItem
   GLint locModel = p.loc("uModel"), locNormal = p.loc("uNormalMatrix"), locRecv = p.loc("uReceiveShadows");
   GLint locColor = p.loc("uColor"), locEmission = p.loc("uEmission"), locMetal = p.loc("uMetallic"),
         locSmooth = p.loc("uSmoothness"), locUnlit = p.loc("uUnlit"), locHasTex = p.loc("uHasTexture"),
-        locHasNormal = p.loc("uHasNormalMap"), locTiling = p.loc("uTiling"), locFlip = p.loc("uFlipV");
+        locHasNormal = p.loc("uHasNormalMap"), locTiling = p.loc("uTiling"), locFlip = p.loc("uFlipV"),
+        locSplat = p.loc("uSplat"), locLayerScale = p.loc("uLayerScale");
   const Material* current = nullptr;
   int recv = -1, cull = -1;
   GLuint vao = 0;
@@ -617,6 +627,25 @@ void GLBackend::Impl::drawLit(const RenderPass& pass, const std::vector<DrawItem
       glActiveTexture(GL_TEXTURE1);
       glBindTexture(GL_TEXTURE_2D, nrm ? nrm : whiteTexture);
       glBindSampler(1, samplerFor(mt.normalMap.get(), nrm));
+      // Terrain layers on units 3 (splat map) and 4 … 7.
+      const auto* tm = dynamic_cast<const TerrainMaterial*>(current);
+      glUniform1i(locSplat, tm ? 1 : 0);
+      if (tm) {
+        glUniform4fv(locLayerScale, 1, &tm->layerScale.x);
+        // Uploads bind to the active unit, so every texture is uploaded before any is bound.
+        const Texture* lt[5] = {tm->splatMap.get(), tm->layers[0].get(), tm->layers[1].get(), tm->layers[2].get(),
+                                tm->layers[3].get()};
+        GLuint ids[5];
+        for (int i = 0; i < 5; ++i) {
+          bool f = true;
+          ids[i] = texture(lt[i], f);
+        }
+        for (int i = 0; i < 5; ++i) {
+          glActiveTexture(GL_TEXTURE3 + i);
+          glBindTexture(GL_TEXTURE_2D, ids[i] ? ids[i] : whiteTexture);
+          glBindSampler(3 + i, samplerFor(lt[i], ids[i]));
+        }
+      }
       int wantCull = mt.doubleSided ? 0 : 1;
       if (wantCull != cull) (wantCull ? glEnable : glDisable)(GL_CULL_FACE), cull = wantCull;
     }
@@ -631,6 +660,7 @@ void GLBackend::Impl::drawLit(const RenderPass& pass, const std::vector<DrawItem
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glBindSampler(0, 0);
   glBindSampler(1, 0);
+  for (int i = 3; i < 8; ++i) glBindSampler(i, 0);
 }
 
 void GLBackend::Impl::drawParticles(const RenderPass& pass) {

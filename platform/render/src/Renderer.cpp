@@ -14,6 +14,7 @@
 #include "platform/render/Quality.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Screen.h"
+#include "platform/render/Terrain.h"
 
 namespace platform::render {
 
@@ -189,6 +190,9 @@ void RenderSystem::buildPass(const Camera& cam, RenderPass& pass) {
       (item.material->transparent ? pass.transparent : pass.opaque).push_back(item);
     }
   }
+  // Terrain chunks join the opaque surfaces at their own level of detail.
+  for (Terrain* t : Terrain::all())
+    if (cam.drawsLayer(t->sceneObject().layer())) t->collectDraws(cam, frustum, q.lodBias, pass.opaque, stats_.culled);
   std::sort(pass.opaque.begin(), pass.opaque.end(),
             [](const DrawItem& a, const DrawItem& b) { return a.viewDepth < b.viewDepth; });
   std::sort(pass.transparent.begin(), pass.transparent.end(),

@@ -76,6 +76,23 @@ uniform int uFog;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 
+// Terrain: four layers tiled by world position, weighted by the splat map's channels.
+uniform int uSplat;
+uniform sampler2D uSplatMap;
+uniform sampler2D uLayer0;
+uniform sampler2D uLayer1;
+uniform sampler2D uLayer2;
+uniform sampler2D uLayer3;
+uniform vec4 uLayerScale;
+
+vec3 splatColour() {
+  vec4 w = texture(uSplatMap, vUv);
+  w /= max(w.r + w.g + w.b + w.a, 1e-3);
+  vec2 p = vWorld.xz;
+  return texture(uLayer0, p * uLayerScale.x).rgb * w.r + texture(uLayer1, p * uLayerScale.y).rgb * w.g +
+         texture(uLayer2, p * uLayerScale.z).rgb * w.b + texture(uLayer3, p * uLayerScale.w).rgb * w.a;
+}
+
 float sunVisibility(vec3 n) {
   if (uShadows == 0 || uReceiveShadows == 0) return 1.0;
   vec4 p = uShadowVP * vec4(vWorld + n * uShadowNormalOffset, 1.0);
@@ -91,6 +108,7 @@ float sunVisibility(vec3 n) {
 void main() {
   vec4 base = uColor;
   if (uHasTexture != 0) base *= texture(uTexture, vUv);
+  if (uSplat != 0) base.rgb *= splatColour();
   vec3 colour;
   if (uUnlit != 0) {
     colour = base.rgb;

@@ -65,7 +65,15 @@ struct MeshData {
   std::size_t triangleCount() const { return indices.size() / 3; }
 };
 
-enum class ShapeType { Box, Sphere, Capsule, Mesh };
+// A static height field: resolution² heights (x fastest) `cellSize` apart, its corner sample 0 at
+// the collider's origin.
+struct HeightFieldData {
+  int resolution = 0;
+  float cellSize = 1.0f;
+  std::vector<float> heights;
+};
+
+enum class ShapeType { Box, Sphere, Capsule, Mesh, HeightField };
 
 struct ShapeDesc {
   ShapeType type = ShapeType::Box;
@@ -74,6 +82,7 @@ struct ShapeDesc {
   float height = 2.0f;        // capsule, end to end
   int axis = 1;               // capsule axis: 0 x, 1 y, 2 z
   std::shared_ptr<const MeshData> mesh;
+  std::shared_ptr<const HeightFieldData> heightField;
 };
 
 class World;

@@ -1,0 +1,20 @@
+#pragma once
+// The static collider of a terrain: the same height grid and triangles that the terrain draws,
+// its corner sample at the object's position (the object's rotation and scale are not used).
+#include <memory>
+
+#include "platform/physics/Components.h"
+#include "platform/render/Terrain.h"
+
+namespace platform::physics {
+
+class TerrainCollider : public ColliderBase {
+ public:
+  std::shared_ptr<render::TerrainData> terrainData;
+  static void describe(TypeBuilder<TerrainCollider>& b);
+
+ protected:
+  bool shape(ShapeDesc& out, const Vec3& scale) const override;
+};
+
+}  // namespace platform::physics

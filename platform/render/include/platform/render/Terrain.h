@@ -1,0 +1,126 @@
+#pragma once
+// Terrain: a height field drawn in square chunks, each at the level of detail whose height error
+// stays under a few pixels, its surface blended from up to four texture layers by a splat map.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"  // before Asset.h, whose inline Template code needs it
+#include "platform/core/Asset.h"
+#include "platform/render/Backend.h"
+#include "platform/render/Frustum.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+
+namespace platform::render {
+
+// Heights on a square grid of `resolution` × `resolution` samples `cellSize` apart, from the
+// terrain object's position along +x and +z; sample (x, z) is heights[z * resolution + x]. Each
+// cell is split along its diagonal from (x + 1, z) to (x, z + 1), as drawn and as collided with.
+//
+// File (".terrain", little-endian): char[4] "TRHF", u32 version 1, u32 resolution, f32 cellSize,
+// f32 minHeight, f32 heightStep, u32 byte count N, then N bytes of zlib-compressed u16 samples in
+// the order above; height = minHeight + sample × heightStep.
+class TerrainData : public Asset {
+ public:
+  int resolution = 0;
+  float cellSize = 1.0f;
+  std::vector<float> heights;
+
+  float size() const { return resolution > 1 ? float(resolution - 1) * cellSize : 0.0f; }
+  float at(int x, int z) const { return heights[std::size_t(z) * resolution + x]; }
+  // Height at a point of the terrain's own frame on the drawn triangles; false outside the grid.
+  bool sampleHeight(float x, float z, float& height) const;
+  // Surface normal at a grid sample, from its neighbours.
+  Vec3 normalAt(int x, int z) const;
+  bool validate(std::string& error) const;
+};
+
+// Heights are quantised to `heightStep` metres in the file.
+std::vector<std::uint8_t> encodeTerrainData(const TerrainData& data, float heightStep = 0.005f);
+std::shared_ptr<TerrainData> decodeTerrainData(const std::uint8_t* bytes, std::size_t size, const std::string& name,
+                                               std::string& error);
+
+struct TerrainLayer {
+  std::shared_ptr<Texture> texture;
+  float tileSize = 8.0f;  // metres covered by one repeat of the texture
+
+  template <class B> static void describe(B& b) {
+    b.field("texture", &TerrainLayer::texture).field("tileSize", &TerrainLayer::tileSize);
+  }
+};
+
+// The material of terrain chunks: the lit shader weights layer i by channel i (r, g, b, a) of the
+// splat map, which spans the whole terrain, and tiles each layer by world position.
+class TerrainMaterial final : public Material {
+ public:
+  std::shared_ptr<Texture> splatMap;
+  std::array<std::shared_ptr<Texture>, 4> layers;
+  Vec4 layerScale{1.0f};  // 1 / tile size of each layer
+};
+
+class Camera;
+
+class Terrain : public Component {
+ public:
+  std::shared_ptr<TerrainData> terrainData;
+  std::shared_ptr<Texture> splatMap;
+  std::vector<TerrainLayer> layers;  // up to four
+  int chunkCells = 64;               // cells along a chunk's side (a power of two)
+  float pixelError = 3.0f;           // largest height error of a coarser level, in screen pixels
+  bool receiveShadows = true;
+
+  // Height of the terrain under a world point (the object's position is the grid's corner; its
+  // rotation and scale are not used); false outside the terrain or without data.
+  bool sampleHeight(const Vec3& world, float& height) const;
+  // The first enabled terrain under the point answers.
+  static bool heightAt(const Vec3& world, float& height);
+  static const std::vector<Terrain*>& all();
+
+  // Adds the chunks the camera sees, each at its level of detail, to `out`; counts the others.
+  void collectDraws(const Camera& camera, const Frustum& frustum, float lodBias, std::vector<DrawItem>& out,
+                    int& culled);
+  // Level of detail of chunk i at the last collect (0 finest, −1 culled) and the levels' steps.
+  const std::vector<int>& lastLevels() const { return lastLevels_; }
+  // Chunks and their levels are laid out on first use (and again when the data changes).
+  int chunkCount();
+  int levelCount();
+  float chunkError(int chunk, int level);
+  // The mesh of chunk i at level l, built on first use.
+  const Mesh* chunkMesh(int chunk, int level);
+
+  void onEnable() override;
+  void onDisable() override;
+  ~Terrain() override;
+
+  template <class B> static void describe(B& b) {
+    b.field("terrainData", &Terrain::terrainData)
+        .field("splatMap", &Terrain::splatMap)
+        .field("layers", &Terrain::layers)
+        .field("chunkCells", &Terrain::chunkCells)
+        .field("pixelError", &Terrain::pixelError)
+        .field("receiveShadows", &Terrain::receiveShadows);
+  }
+
+ private:
+  struct Chunk {
+    int x0 = 0, z0 = 0, cells = 0;  // first sample and cells along each side
+    Bounds bounds;                  // terrain frame
+    std::vector<float> error;       // per level: largest height difference to the full grid
+    std::vector<std::shared_ptr<Mesh>> meshes;
+  };
+  void build();
+  void ensureBuilt();
+  std::shared_ptr<Mesh> buildMesh(const Chunk& c, int level) const;
+  std::vector<Chunk> chunks_;
+  std::vector<int> lastLevels_;
+  int levels_ = 0;
+  const TerrainData* builtFor_ = nullptr;
+  bool builtOnce_ = false;
+  std::shared_ptr<TerrainMaterial> material_;
+};
+
+}  // namespace platform::render

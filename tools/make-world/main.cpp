@@ -1,0 +1,93 @@
+// make-world: lays out the open-country world and writes it into the content folder, then bakes
+// its track.
+//   make-world CONTENT_DIR          write everything and bake the track of scenes/world.json
+//   make-world --check CONTENT_DIR  exit 1 naming every file that a run would change
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "TrackBaker.h"
+#include "WorldGen.h"
+#include "platform/core/Content.h"
+#include "platform/core/Log.h"
+
+namespace {
+bool readBytes(const std::filesystem::path& p, std::string& bytes) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool check = false;
+  std::string content;
+  for (int a = 1; a < argc; ++a) {
+    if (std::strcmp(argv[a], "--check") == 0) check = true;
+    else if (content.empty() && argv[a][0] != '-') content = argv[a];
+    else content.clear(), a = argc;
+  }
+  if (content.empty()) {
+    std::fprintf(stderr, "usage: make-world [--check] CONTENT_DIR\n");
+    return 2;
+  }
+  if (!std::filesystem::is_directory(content)) {
+    std::fprintf(stderr, "make-world: %s is not a folder\n", content.c_str());
+    return 2;
+  }
+  platform::log::setEcho(false);
+  worldgen::Output out;
+  std::string error;
+  if (!worldgen::generate(content, out, error)) {
+    std::fprintf(stderr, "make-world: %s\n", error.c_str());
+    return 1;
+  }
+  const std::filesystem::path root(content);
+  int stale = 0;
+  auto put = [&](const std::string& path, const std::string& bytes) {
+    std::string have;
+    if (readBytes(root / path, have) && have == bytes) return true;
+    if (check) {
+      std::fprintf(stderr, "make-world: %s is out of date; run make-world %s\n", path.c_str(), content.c_str());
+      ++stale;
+      return true;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories((root / path).parent_path(), ec);
+    if (!platform::writeFileAtomically((root / path).string(), bytes, error)) {
+      std::fprintf(stderr, "make-world: %s\n", error.c_str());
+      return false;
+    }
+    return true;
+  };
+  for (auto& [path, bytes] : out.binary)
+    if (!put(path, std::string(bytes.begin(), bytes.end()))) return 1;
+  for (auto& [path, text] : out.files) {
+    if (path == worldgen::kScene) continue;  // stored baked: written below, then baked in place
+    if (!put(path, text)) return 1;
+  }
+  if (!check && !put(worldgen::kScene, out.files[worldgen::kScene])) return 1;
+
+  trackbaker::BakeOutput bake;
+  const auto progress = [&](int k, int n, const std::string& path) {
+    if (!check) std::fprintf(stderr, "make-world: baking [%d/%d] %s\n", k, n, path.c_str());
+  };
+  if (!trackbaker::bakeScene(content, worldgen::kScene, bake, error, progress)) {
+    std::fprintf(stderr, "make-world: %s\n", error.c_str());
+    return 1;
+  }
+  // Checking, the stored scene is baked again and compared with itself and its meshes.
+  std::vector<std::string> differ;
+  if (!trackbaker::writeBake(content, bake, check, differ, error)) {
+    std::fprintf(stderr, "make-world: %s: %s\n", worldgen::kScene, error.c_str());
+    return 1;
+  }
+  for (auto& d : differ) std::fprintf(stderr, "make-world: %s is out of date; run make-world %s\n", d.c_str(), content.c_str());
+  if (check) return stale || !differ.empty() ? 1 : 0;
+  std::fprintf(stderr, "make-world: %s written with %zu track meshes\n", worldgen::kScene, bake.meshFiles.size());
+  return 0;
+}
