@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     auto cases = acceptanceCases(seconds);
     if (!filter.empty())
       cases.erase(std::remove_if(cases.begin(), cases.end(),
-                                 [&](const CaseSpec& c) { return c.name.find(filter) == std::string::npos; }),
+                                 [&](const CaseSetup& c) { return c.name.find(filter) == std::string::npos; }),
                   cases.end());
     std::vector<CaseResult> results(cases.size());
     std::atomic<std::size_t> next{0};

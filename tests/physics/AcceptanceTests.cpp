@@ -8,7 +8,7 @@ using namespace railscene;
 
 namespace {
 
-class Acceptance : public ::testing::TestWithParam<CaseSpec> {};
+class Acceptance : public ::testing::TestWithParam<CaseSetup> {};
 
 TEST_P(Acceptance, StaysWithinTheBar) {
   CaseResult r = runCase(GetParam());
@@ -25,11 +25,11 @@ TEST_P(Acceptance, StaysWithinTheBar) {
   EXPECT_TRUE(r.withinBar()) << r.name;
 }
 
-std::vector<CaseSpec> hardest() {
-  std::vector<CaseSpec> out;
+std::vector<CaseSetup> hardest() {
+  std::vector<CaseSetup> out;
   for (auto& c : acceptanceCases(150)) {
-    bool fast40 = c.kind == CaseSpec::Kind::Run && c.wagons == 40 && c.kmh == 120;
-    bool other = c.kind != CaseSpec::Kind::Run && !(c.kind == CaseSpec::Kind::Hold && !c.onGrade);
+    bool fast40 = c.kind == CaseSetup::Kind::Run && c.wagons == 40 && c.kmh == 120;
+    bool other = c.kind != CaseSetup::Kind::Run && !(c.kind == CaseSetup::Kind::Hold && !c.onGrade);
     if (fast40 || other) out.push_back(c);
   }
   return out;

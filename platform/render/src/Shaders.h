@@ -128,14 +128,14 @@ void main() {
     float specScale = uSmoothness * (shininess + 8.0) / 32.0;
     // Sky light from above, a darker bounce from below.
     vec3 light = uAmbient * mix(0.55, 1.0, n.y * 0.5 + 0.5);
-    vec3 spec = vec3(0.0);
+    vec3 specular = vec3(0.0);
     if (uSun != 0) {
       vec3 l = -uSunDir;
       float ndl = max(dot(n, l), 0.0);
       float vis = mix(1.0, sunVisibility(n), uShadowStrength);
       light += uSunColor * ndl * vis;
       vec3 h = normalize(l + v);
-      spec += uSunColor * pow(max(dot(n, h), 0.0), shininess) * specScale * ndl * vis;
+      specular += uSunColor * pow(max(dot(n, h), 0.0), shininess) * specScale * ndl * vis;
     }
     for (int i = 0; i < kMaxLights; ++i) {
       if (i >= uLightCount) break;
@@ -155,9 +155,9 @@ void main() {
       vec3 lc = uLightColorType[i].rgb * atten;
       light += lc * ndl;
       vec3 h = normalize(l + v);
-      spec += lc * pow(max(dot(n, h), 0.0), shininess) * specScale * ndl;
+      specular += lc * pow(max(dot(n, h), 0.0), shininess) * specScale * ndl;
     }
-    colour = diffuse * light + specColour * spec;
+    colour = diffuse * light + specColour * specular;
   }
   colour += uEmission;
   if (uFog != 0) {

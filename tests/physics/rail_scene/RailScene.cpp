@@ -212,15 +212,15 @@ int TestTrack::branchOf(const Collider* c) const {
 // ---------------------------------------------------------------------------------------------
 // Trains
 
-VehicleSpec locomotive() { return VehicleSpec{18, 80000, 5.5f, 1.5f}; }
+VehicleBuild locomotive() { return VehicleBuild{18, 80000, 5.5f, 1.5f}; }
 
-std::vector<VehicleSpec> makeTrain(int wagons, unsigned seed) {
-  std::vector<VehicleSpec> v{locomotive()};
+std::vector<VehicleBuild> makeTrain(int wagons, unsigned seed) {
+  std::vector<VehicleBuild> v{locomotive()};
   unsigned x = seed;
   for (int i = 0; i < wagons; ++i) {
     x = x * 1103515245u + 12345u;
     float mass = 20000 + float((x >> 8) % 41) * 1000;  // 20 to 60 t
-    v.push_back(VehicleSpec{14, mass, 4.5f, 1.5f});
+    v.push_back(VehicleBuild{14, mass, 4.5f, 1.5f});
   }
   return v;
 }
@@ -236,12 +236,12 @@ void configureWorld(World& world) {
   world.setSubsteps(solverSettings().substeps);
 }
 
-Train::Train(World& world, const std::vector<VehicleSpec>& specs, const Placement& at, double s, bool guided)
+Train::Train(World& world, const std::vector<VehicleBuild>& builds, const Placement& at, double s, bool guided)
     : world_(world) {
   double sc = s;
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    const VehicleSpec& sp = specs[i];
-    if (i > 0) sc -= (specs[i - 1].span + sp.span) * 0.5;
+  for (std::size_t i = 0; i < builds.size(); ++i) {
+    const VehicleBuild& sp = builds[i];
+    if (i > 0) sc -= (builds[i - 1].span + sp.span) * 0.5;
     TrackFrame f = at(sc + sp.bogie), r = at(sc - sp.bogie), c = at(sc);
     Vec3 fwd = glm::normalize(f.position - r.position);
     Vec3 up = glm::normalize(c.up - fwd * glm::dot(c.up, fwd));
@@ -250,7 +250,7 @@ Train::Train(World& world, const std::vector<VehicleSpec>& specs, const Placemen
     Vec3 centre = (f.position + r.position) * 0.5f + up * sp.comHeight;
 
     Vehicle v;
-    v.spec = sp;
+    v.setup = sp;
     BodyDesc bd;
     bd.mass = sp.mass;
     bd.layer = kVehicleLayer;
@@ -349,12 +349,12 @@ bool CaseResult::withinBar() const {
          meanSpeedError <= 1.0 && maxSpeedError <= 1.0 && (creep < 0 || creep <= 0.01) && wrongBranch == 0;
 }
 
-std::vector<CaseSpec> acceptanceCases(float seconds) {
-  std::vector<CaseSpec> out;
+std::vector<CaseSetup> acceptanceCases(float seconds) {
+  std::vector<CaseSetup> out;
   for (int wagons : {0, 10, 40})
     for (float kmh : {5.0f, 30.0f, 60.0f, 120.0f})
       for (int dir : {1, -1}) {
-        CaseSpec c;
+        CaseSetup c;
         c.wagons = wagons;
         c.kmh = kmh;
         c.direction = dir;
@@ -364,9 +364,9 @@ std::vector<CaseSpec> acceptanceCases(float seconds) {
         out.push_back(c);
       }
   auto hold = [&](const char* name, int wagons, bool grade) {
-    CaseSpec c;
+    CaseSetup c;
     c.name = name;
-    c.kind = CaseSpec::Kind::Hold;
+    c.kind = CaseSetup::Kind::Hold;
     c.wagons = wagons;
     c.onGrade = grade;
     c.seconds = seconds;
@@ -375,14 +375,14 @@ std::vector<CaseSpec> acceptanceCases(float seconds) {
   hold("hold level loco+40", 40, false);
   hold("hold 3% grade loco+10", 10, true);
   hold("hold 3% grade loco+40", 40, true);
-  CaseSpec loose;
+  CaseSetup loose;
   loose.name = "loose wagon rolls";
-  loose.kind = CaseSpec::Kind::Loose;
+  loose.kind = CaseSetup::Kind::Loose;
   loose.seconds = seconds;
   out.push_back(loose);
-  CaseSpec two;
+  CaseSetup two;
   two.name = "switch: two trains";
-  two.kind = CaseSpec::Kind::TwoTrains;
+  two.kind = CaseSetup::Kind::TwoTrains;
   two.wagons = 10;
   two.kmh = 60;
   two.seconds = std::min(seconds, 120.0f);
@@ -412,8 +412,8 @@ struct Meter {
       Vec3 down = p.rotation * Vec3(0, -1, 0);
       bool level = true;
       for (int b = 0; b < 3; ++b) {
-        float z = b == 0 ? v.spec.bogie : b == 1 ? -v.spec.bogie : 0.0f;
-        Vec3 pt = p.position + p.rotation * Vec3(0, -v.spec.comHeight, z);
+        float z = b == 0 ? v.setup.bogie : b == 1 ? -v.setup.bogie : 0.0f;
+        Vec3 pt = p.position + p.rotation * Vec3(0, -v.setup.comHeight, z);
         RailFrame f;
         if (!findRail(world, pt, down, 0.6f, 0.6f, f, &cursors[base + i][b]) ||
             std::abs(f.lateralError) > 0.3f || std::abs(f.verticalError) > 0.3f) {
@@ -461,32 +461,32 @@ struct Creep {
 
 }  // namespace
 
-CaseResult runCase(const CaseSpec& spec) {
+CaseResult runCase(const CaseSetup& setup) {
   CaseResult r;
-  r.name = spec.name;
+  r.name = setup.name;
   World world;
   configureWorld(world);
   TestTrack track(world);
   Placement at = [&](double s) { return track.main().frame(s); };
   const float dt = world.settings().fixedStep;
-  const int steps = int(std::lround(spec.seconds / dt));
+  const int steps = int(std::lround(setup.seconds / dt));
   Meter meter{world, track, r, {}, {}};
   double errSum = 0;
   long errCount = 0;
   const float accel = 0.7f, brake = 1.0f;
 
-  if (spec.kind == CaseSpec::Kind::Run || spec.kind == CaseSpec::Kind::Hold) {
+  if (setup.kind == CaseSetup::Kind::Run || setup.kind == CaseSetup::Kind::Hold) {
     double s = 250;
-    if (spec.kind == CaseSpec::Kind::Hold && spec.onGrade) s = track.gradeStart() + 300;
-    Train train(world, makeTrain(spec.wagons), at, s, true);
-    float cruise = spec.kmh / 3.6f * spec.direction;
-    float brakeAt = spec.seconds - std::min(60.0f, spec.seconds * 0.2f);
+    if (setup.kind == CaseSetup::Kind::Hold && setup.onGrade) s = track.gradeStart() + 300;
+    Train train(world, makeTrain(setup.wagons), at, s, true);
+    float cruise = setup.kmh / 3.6f * setup.direction;
+    float brakeAt = setup.seconds - std::min(60.0f, setup.seconds * 0.2f);
     int passBranches = 0;
     bool lastOccupied = false;
     Creep creep;
     for (int i = 0; i < steps; ++i) {
       float t = i * dt;
-      float cmd = spec.kind == CaseSpec::Kind::Hold ? 0.0f : (t < brakeAt ? cruise : 0.0f);
+      float cmd = setup.kind == CaseSetup::Kind::Hold ? 0.0f : (t < brakeAt ? cruise : 0.0f);
       train.physicsStep(dt, cmd, accel, brake);
       world.step(dt);
       bool occupied = false;
@@ -504,8 +504,8 @@ CaseResult runCase(const CaseSpec& spec) {
       if (r.derailments) break;
     }
     if (!creep.start.empty()) r.creep = creep.max;
-  } else if (spec.kind == CaseSpec::Kind::Loose) {
-    Train wagon(world, {VehicleSpec{14, 40000, 4.5f, 1.5f}}, at, 100, true);
+  } else if (setup.kind == CaseSetup::Kind::Loose) {
+    Train wagon(world, {VehicleBuild{14, 40000, 4.5f, 1.5f}}, at, 100, true);
     Body* b = wagon.vehicles().front().body;
     b->setVelocity(b->pose().rotation * Vec3(0, 0, 1.5f));
     Creep creep;
@@ -527,12 +527,12 @@ CaseResult runCase(const CaseSpec& spec) {
     r.note = buf;
     if (rolled < 1.0) r.creep = 1e9;
   } else {
-    auto specs = makeTrain(spec.wagons);
+    auto builds = makeTrain(setup.wagons);
     double length = 0;
-    for (auto& v : specs) length += v.span;
-    Train first(world, specs, at, 250, true);
-    Train second(world, specs, at, 250 - length - 700, true);
-    float cruise = spec.kmh / 3.6f;
+    for (auto& v : builds) length += v.span;
+    Train first(world, builds, at, 250, true);
+    Train second(world, builds, at, 250 - length - 700, true);
+    float cruise = setup.kmh / 3.6f;
     bool lastFirst = false;
     int firstBranches = 0, secondBranches = 0;
     bool thrown = false;

@@ -84,7 +84,7 @@ class TestTrack {
   bool diverging_ = false;
 };
 
-struct VehicleSpec {
+struct VehicleBuild {
   float span = 14;        // coupling point to coupling point
   float mass = 40000;
   float bogie = 4.5f;     // bogie pivots at +-bogie from the centre
@@ -92,7 +92,7 @@ struct VehicleSpec {
 };
 
 struct Vehicle {
-  VehicleSpec spec;
+  VehicleBuild setup;
   Body* body = nullptr;
   Body* front = nullptr;  // coupler bodies
   Body* back = nullptr;
@@ -110,7 +110,7 @@ using Placement = std::function<TrackFrame(double s)>;
 class Train {
  public:
   // Vehicles in order from the front; the first's centre at s, facing increasing s.
-  Train(World& world, const std::vector<VehicleSpec>& specs, const Placement& at, double s, bool guided);
+  Train(World& world, const std::vector<VehicleBuild>& builds, const Placement& at, double s, bool guided);
   std::vector<Vehicle>& vehicles() { return vehicles_; }
   // The speed law: rates in m/s^2, commanded speed signed along the train's forward axis.
   void physicsStep(float dt, float commanded, float accelRate, float brakeRate);
@@ -123,8 +123,8 @@ class Train {
   std::vector<Vehicle> vehicles_;
 };
 
-std::vector<VehicleSpec> makeTrain(int wagons, unsigned seed = 7);
-VehicleSpec locomotive();
+std::vector<VehicleBuild> makeTrain(int wagons, unsigned seed = 7);
+VehicleBuild locomotive();
 
 // Solver settings every world of the scene starts with.
 struct SolverSettings {
@@ -134,7 +134,7 @@ struct SolverSettings {
 SolverSettings& solverSettings();
 void configureWorld(World& world);
 
-struct CaseSpec {
+struct CaseSetup {
   enum class Kind { Run, Hold, Loose, TwoTrains };
   std::string name;
   Kind kind = Kind::Run;
@@ -157,7 +157,7 @@ struct CaseResult {
   bool withinBar() const;
 };
 
-CaseResult runCase(const CaseSpec& spec);
-std::vector<CaseSpec> acceptanceCases(float seconds = 600);
+CaseResult runCase(const CaseSetup& setup);
+std::vector<CaseSetup> acceptanceCases(float seconds = 600);
 
 }  // namespace railscene
