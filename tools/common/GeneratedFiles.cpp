@@ -5,30 +5,30 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/core/Content.h"
+
 namespace tools {
 
-GeneratedFiles::GeneratedFiles(std::string tool, std::filesystem::path dir, bool check)
-    : tool_(std::move(tool)), dir_(std::move(dir)), check_(check) {
-  std::error_code ec;
-  if (!check_) std::filesystem::create_directories(dir_, ec);
+GeneratedFiles::GeneratedFiles(std::string tool, std::filesystem::path dir, bool check, std::string refresh)
+    : tool_(std::move(tool)), dir_(std::move(dir)), check_(check), refresh_(std::move(refresh)) {
+  if (refresh_.empty()) refresh_ = tool_ + " " + dir_.string();
 }
 
-bool GeneratedFiles::put(const std::string& file, const std::vector<std::uint8_t>& bytes) {
+bool GeneratedFiles::put(const std::string& file, std::string_view bytes) {
   const auto path = dir_ / file;
+  std::ifstream in(path, std::ios::binary);
+  std::string have((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.is_open() && have == bytes) return true;
   if (check_) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> have((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (have != bytes) {
-      std::fprintf(stderr, "%s: %s is out of date; run %s %s\n", tool_.c_str(), path.c_str(), tool_.c_str(),
-                   dir_.c_str());
-      ++stale_;
-    }
+    std::fprintf(stderr, "%s: %s is out of date; run %s\n", tool_.c_str(), path.c_str(), refresh_.c_str());
+    ++stale_;
     return true;
   }
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) {
-    std::fprintf(stderr, "%s: cannot write %s\n", tool_.c_str(), path.c_str());
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  std::string error;
+  if (!platform::writeFileAtomically(path.string(), std::string(bytes), error)) {
+    std::fprintf(stderr, "%s: %s\n", tool_.c_str(), error.c_str());
     return false;
   }
   return true;

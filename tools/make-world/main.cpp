@@ -5,23 +5,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <string_view>
 #include <string>
 
+#include "GeneratedFiles.h"
 #include "TrackBaker.h"
 #include "WorldGen.h"
 #include "platform/core/Content.h"
 #include "platform/core/Log.h"
-
-namespace {
-bool readBytes(const std::filesystem::path& p, std::string& bytes) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-}  // namespace
 
 int main(int argc, char** argv) {
   bool check = false;
@@ -46,24 +37,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make-world: %s\n", error.c_str());
     return 1;
   }
-  const std::filesystem::path root(content);
-  int stale = 0;
-  auto put = [&](const std::string& path, const std::string& bytes) {
-    std::string have;
-    if (readBytes(root / path, have) && have == bytes) return true;
-    if (check) {
-      std::fprintf(stderr, "make-world: %s is out of date; run make-world %s\n", path.c_str(), content.c_str());
-      ++stale;
-      return true;
-    }
-    std::error_code ec;
-    std::filesystem::create_directories((root / path).parent_path(), ec);
-    if (!platform::writeFileAtomically((root / path).string(), bytes, error)) {
-      std::fprintf(stderr, "make-world: %s\n", error.c_str());
-      return false;
-    }
-    return true;
-  };
+  tools::GeneratedFiles files("make-world", content, check, "make-world " + content);
+  auto put = [&](const std::string& path, std::string_view bytes) { return files.put(path, bytes); };
   for (auto& [path, bytes] : out.binary)
     if (!put(path, std::string(bytes.begin(), bytes.end()))) return 1;
   for (auto& [path, text] : out.files) {
@@ -87,7 +62,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (auto& d : differ) std::fprintf(stderr, "make-world: %s is out of date; run make-world %s\n", d.c_str(), content.c_str());
-  if (check) return stale || !differ.empty() ? 1 : 0;
+  if (check) return files.exitCode() || !differ.empty() ? 1 : 0;
   std::fprintf(stderr, "make-world: %s written with %zu track meshes\n", worldgen::kScene, bake.meshFiles.size());
   return 0;
 }

@@ -5,22 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <string_view>
 #include <string>
 
+#include "GeneratedFiles.h"
 #include "TownGen.h"
 #include "platform/core/Content.h"
 #include "platform/core/Log.h"
-
-namespace {
-bool readBytes(const std::filesystem::path& p, std::string& bytes) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-}  // namespace
 
 int main(int argc, char** argv) {
   bool check = false;
@@ -58,30 +49,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "town-gen: %s\n", error.c_str());
     return 1;
   }
-  const std::filesystem::path root(content);
-  int stale = 0;
-  auto put = [&](const std::string& path, const std::string& bytes) {
-    std::string have;
-    if (readBytes(root / path, have) && have == bytes) return true;
-    if (check) {
-      std::fprintf(stderr, "town-gen: %s is out of date; run town-gen --seed %llu %s, then bake-paths\n", path.c_str(),
-                   static_cast<unsigned long long>(seed), content.c_str());
-      ++stale;
-      return true;
-    }
-    std::error_code ec;
-    std::filesystem::create_directories((root / path).parent_path(), ec);
-    if (!platform::writeFileAtomically((root / path).string(), bytes, error)) {
-      std::fprintf(stderr, "town-gen: %s\n", error.c_str());
-      return false;
-    }
-    return true;
-  };
+  tools::GeneratedFiles files("town-gen", content, check, "town-gen --seed " + std::to_string(seed) + " " + content + ", then bake-paths");
+  auto put = [&](const std::string& path, std::string_view bytes) { return files.put(path, bytes); };
   for (auto& [path, bytes] : out.meshes)
     if (!put(path, std::string(bytes.begin(), bytes.end()))) return 1;
   for (auto& [path, text] : out.files)
     if (!put(path, text)) return 1;
   if (!check) std::fprintf(stderr, "town-gen: seed %llu: %zu files written\n", static_cast<unsigned long long>(seed),
                            out.files.size() + out.meshes.size());
-  return stale ? 1 : 0;
+  return files.exitCode();
 }
