@@ -439,17 +439,23 @@ void Engine::runStarts() {
   }
 }
 
+void Engine::dispatch(std::vector<Component*>& list, unsigned bit, void (Component::*call)()) {
+  // Components added during the pass wait for the next one; one that stops overriding the call
+  // point is dropped from the list at the next compaction.
+  const size_t n = list.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list[i];
+    if (!c->live_) continue;
+    (c->*call)();
+    if (!(c->callMask_ & bit)) listsDirty_ = true;
+  }
+}
+
 void Engine::runPhysicsStep() {
   auto& clk = detail::clock();
   clk.inPhysicsStep = true;
   runStarts();
-  const size_t n = physicsList_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = physicsList_[i];
-    if (!c->live_) continue;
-    c->onPhysicsStep();
-    if (!(c->callMask_ & Component::kCallPhysics)) listsDirty_ = true;
-  }
+  dispatch(physicsList_, Component::kCallPhysics, &Component::onPhysicsStep);
   for (System* s : systems_) s->beforePhysicsStep();
   for (System* s : systems_) s->physicsStep(clk.fixedDeltaTime);
   for (System* s : systems_) s->afterPhysicsStep();
@@ -488,26 +494,10 @@ void Engine::frame(float dt) {
   double t1 = now();
 
   runStarts();
-  {
-    const size_t n = frameList_.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = frameList_[i];
-      if (!c->live_) continue;
-      c->onFrame();
-      if (!(c->callMask_ & Component::kCallFrame)) listsDirty_ = true;
-    }
-  }
+  dispatch(frameList_, Component::kCallFrame, &Component::onFrame);
   runInvokes();
   resumeRoutines(false);
-  {
-    const size_t n = afterFrameList_.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = afterFrameList_[i];
-      if (!c->live_) continue;
-      c->afterFrame();
-      if (!(c->callMask_ & Component::kCallAfterFrame)) listsDirty_ = true;
-    }
-  }
+  dispatch(afterFrameList_, Component::kCallAfterFrame, &Component::afterFrame);
   for (System* s : systems_) s->afterFrameUpdates();
   double t2 = now();
   for (System* s : systems_) s->render();

@@ -156,6 +156,7 @@ class Engine {
   struct InvokeEntry;
   void runStarts();
   void runPhysicsStep();
+  void dispatch(std::vector<Component*>& list, unsigned bit, void (Component::*call)());
   void resumeRoutines(bool endOfFrame);
   void runInvokes();
   void flushDestroys();
