@@ -18,20 +18,9 @@ TEST(StockTrack, AnElectricLocomotiveWithHoppersAndCoachesRunsALapAndBrakesWitho
   EXPECT_FLOAT_EQ(t->trainTotalPower, 4200);
   EXPECT_FLOAT_EQ(t->trainTotalWeight, 84 + 3 * 80 + 3 * 36);  // the hoppers run loaded
   ILocomotive& loco = *t;
-  loco.ToggleEngine();
-  loco.Acceleration(1);
-  double run = 0;
-  float top = 0;
-  const double lap = scene.track->length();
-  for (int i = 0; i < 50 * 900 && run < lap; ++i) {
-    scene.run(0.02f);
-    run += loco.Speed_MPS() * 0.02;
-    top = std::max(top, loco.Speed_KPH());
-  }
-  EXPECT_GE(run, lap);
-  EXPECT_GT(top, 40);
-  loco.Acceleration(0);
-  scene.run(40);
+  const TrackScene::Lap lap = scene.driveLapAndBrake(loco);
+  EXPECT_GE(lap.distance, scene.track->length());
+  EXPECT_GT(lap.topKph, 40);
   EXPECT_LT(loco.Speed_KPH(), 0.1f);
   EXPECT_FALSE(scene.anyOffRail());
   EXPECT_LT(scene.worstLateral(), 0.05f);

@@ -1,5 +1,7 @@
 #include "TrackScene.h"
 
+#include <algorithm>
+
 using namespace platform;
 using namespace Varnock::RailroadSystem;
 
@@ -49,6 +51,21 @@ void TrackScene::measure() {
     }
     worstLateral_ = std::max(worstLateral_, std::fabs(g->guide()->frame().lateralError));
   }
+}
+
+TrackScene::Lap TrackScene::driveLapAndBrake(Varnock::RailroadSystem::ILocomotive& loco) {
+  Lap lap;
+  loco.ToggleEngine();
+  loco.Acceleration(1);
+  const double length = track->length();
+  for (int i = 0; i < 50 * 900 && lap.distance < length; ++i) {
+    run(0.02f);
+    lap.distance += loco.Speed_MPS() * 0.02;
+    lap.topKph = std::max(lap.topKph, loco.Speed_KPH());
+  }
+  loco.Acceleration(0);  // automatic brakes: full service brake
+  run(40);
+  return lap;
 }
 
 void TrackScene::run(float seconds) {

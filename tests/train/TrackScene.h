@@ -23,6 +23,13 @@ class TrackScene {
   // One template with its centre at arc length s.
   platform::SceneObject* place(const std::string& templateFile, double s, bool backwards = false);
   void run(float seconds);
+  // Drives the locomotive at full throttle until it has covered one lap of the track (15 minutes
+  // at most), then lets its automatic brakes stop it within 40 s; answers the top speed in km/h.
+  struct Lap {
+    double distance = 0;
+    float topKph = 0;
+  };
+  Lap driveLapAndBrake(Varnock::RailroadSystem::ILocomotive& loco);
   // The largest distance of any bogie of the train from the track's centre line seen so far.
   float worstLateral() const { return worstLateral_; }
   bool anyOffRail() const { return offRail_; }

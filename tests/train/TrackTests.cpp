@@ -162,20 +162,9 @@ TEST_F(Track, ALocomotiveWithTenWagonsRunsALapAndBrakesWithoutDerailing) {
   scene.run(1);
   ASSERT_EQ(t->wagons.size(), 10u);
   ILocomotive& loco = *t;
-  loco.ToggleEngine();
-  loco.Acceleration(1);
-  double run = 0;
-  float top = 0;
-  const double lap = scene.track->length();
-  for (int i = 0; i < 50 * 900 && run < lap; ++i) {
-    scene.run(0.02f);
-    run += loco.Speed_MPS() * 0.02;
-    top = std::max(top, loco.Speed_KPH());
-  }
-  EXPECT_GE(run, lap);
-  EXPECT_GT(top, 40);
-  loco.Acceleration(0);  // automatic brakes: full service brake
-  scene.run(40);
+  const TrackScene::Lap lap = scene.driveLapAndBrake(loco);
+  EXPECT_GE(lap.distance, scene.track->length());
+  EXPECT_GT(lap.topKph, 40);
   EXPECT_LT(loco.Speed_KPH(), 0.1f);
   EXPECT_FALSE(scene.anyOffRail());
   EXPECT_LT(scene.worstLateral(), 0.05f);
