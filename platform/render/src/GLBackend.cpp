@@ -339,17 +339,19 @@ void GLBackend::Impl::ensureShadowMap(int size) {
   if (shadowTex) glDeleteTextures(1, &shadowTex);
   if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
   shadowSize = size;
+  // One layer per cascade.
   glGenTextures(1, &shadowTex);
-  glBindTexture(GL_TEXTURE_2D, shadowTex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, shadowTex);
+  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_DEPTH_COMPONENT24, size, size, 2, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+               nullptr);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+  glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, shadowTex, 0, 0);
   GLenum none = GL_NONE;
   glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
@@ -508,26 +510,31 @@ void GLBackend::Impl::drawShadowMap(const RenderPass& pass) {
   glViewport(0, 0, shadowSize, shadowSize);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_BLEND);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.0f);
   glUseProgram(depth.id);
-  glUniformMatrix4fv(depth.loc("uViewProj"), 1, GL_FALSE, &pass.shadowViewProjection[0][0]);
   GLint modelLoc = depth.loc("uModel");
-  bool culling = true;
-  glEnable(GL_CULL_FACE);
-  for (const DrawItem& d : pass.shadowCasters) {
-    MeshGL* m = mesh(*d.mesh);
-    if (d.subMesh >= static_cast<int>(m->subMeshes.size())) continue;
-    bool wantCull = !d.twoSidedShadow && !d.material->doubleSided;
-    if (wantCull != culling) (wantCull ? glEnable : glDisable)(GL_CULL_FACE), culling = wantCull;
-    glUniformMatrix4fv(modelLoc, 1, GL_FALSE, &d.model[0][0]);
-    glBindVertexArray(m->vao);
-    auto [offset, count] = m->subMeshes[d.subMesh];
-    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(offset));
+  for (int k = 0; k < std::clamp(pass.shadowCascades, 1, 2); ++k) {
+    glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, shadowTex, 0, k);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glUniformMatrix4fv(depth.loc("uViewProj"), 1, GL_FALSE, &pass.shadowViewProjections[k][0][0]);
+    bool culling = true;
+    glEnable(GL_CULL_FACE);
+    GLuint vao = 0;
+    for (const DrawItem& d : pass.shadowCasters) {
+      if (!(d.cascades >> k & 1)) continue;
+      MeshGL* m = mesh(*d.mesh);
+      if (d.subMesh >= static_cast<int>(m->subMeshes.size())) continue;
+      bool wantCull = !d.twoSidedShadow && !d.material->doubleSided;
+      if (wantCull != culling) (wantCull ? glEnable : glDisable)(GL_CULL_FACE), culling = wantCull;
+      glUniformMatrix4fv(modelLoc, 1, GL_FALSE, &d.model[0][0]);
+      if (m->vao != vao) glBindVertexArray(vao = m->vao);
+      auto [offset, count] = m->subMeshes[d.subMesh];
+      glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(offset));
+    }
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -558,19 +565,29 @@ void GLBackend::Impl::drawLit(const RenderPass& pass, const std::vector<DrawItem
   Mat4 vp = pass.projection * pass.view;
   glUniformMatrix4fv(p.loc("uViewProj"), 1, GL_FALSE, &vp[0][0]);
   glUniform3fv(p.loc("uCameraPos"), 1, &pass.cameraPosition.x);
-  glUniform3fv(p.loc("uAmbient"), 1, &pass.ambient.x);
+  glUniform3fv(p.loc("uAmbientSky"), 1, &pass.ambient.x);
+  glUniform3fv(p.loc("uAmbientGround"), 1, &pass.ambientGround.x);
+  // The camera looks along +z of its own frame: the view matrix's third row.
+  const Vec3 camForward(pass.view[0][2], pass.view[1][2], pass.view[2][2]);
+  glUniform3fv(p.loc("uCameraForward"), 1, &camForward.x);
   glUniform1i(p.loc("uSun"), pass.sun ? 1 : 0);
   glUniform3fv(p.loc("uSunDir"), 1, &pass.sunDirection.x);
   glUniform3fv(p.loc("uSunColor"), 1, &pass.sunColor.x);
   glUniform1i(p.loc("uShadows"), shadows ? 1 : 0);
-  glUniformMatrix4fv(p.loc("uShadowVP"), 1, GL_FALSE, &pass.shadowViewProjection[0][0]);
+  glUniform1i(p.loc("uShadowCascades"), pass.shadowCascades);
+  glUniform1f(p.loc("uShadowSplit"), pass.shadowSplit);
+  glUniformMatrix4fv(p.loc("uShadowVP0"), 1, GL_FALSE, &pass.shadowViewProjections[0][0][0]);
+  glUniformMatrix4fv(p.loc("uShadowVP1"), 1, GL_FALSE, &pass.shadowViewProjections[1][0][0]);
   glUniform1f(p.loc("uShadowTexel"), 1.0f / float(std::max(shadowSize, 1)));
   // One shadow texel in world units (from the light projection's x scale) sets the offset
   // along the normal that keeps lit surfaces from shadowing themselves.
-  float scaleX = glm::length(Vec3(pass.shadowViewProjection[0][0], pass.shadowViewProjection[1][0],
-                                  pass.shadowViewProjection[2][0]));
-  float texelWorld = scaleX > 0 ? 2.0f / (scaleX * float(std::max(shadowSize, 1))) : 0.0f;
-  glUniform1f(p.loc("uShadowNormalOffset"), texelWorld * 1.5f);
+  float offsets[2];
+  for (int k = 0; k < 2; ++k) {
+    const Mat4& vp = pass.shadowViewProjections[k];
+    float scaleX = glm::length(Vec3(vp[0][0], vp[1][0], vp[2][0]));
+    offsets[k] = scaleX > 0 ? 1.5f * 2.0f / (scaleX * float(std::max(shadowSize, 1))) : 0.0f;
+  }
+  glUniform2f(p.loc("uShadowNormalOffset"), offsets[0], offsets[1]);
   glUniform1f(p.loc("uShadowStrength"), pass.shadowStrength);
   int n = std::min<int>(static_cast<int>(pass.lights.size()), 8);
   glUniform1i(p.loc("uLightCount"), n);
@@ -593,7 +610,7 @@ void GLBackend::Impl::drawLit(const RenderPass& pass, const std::vector<DrawItem
   glUniform3fv(p.loc("uFogColor"), 1, &pass.fogColor.x);
   glUniform2f(p.loc("uFogRange"), pass.fogStart, pass.fogEnd);
   glActiveTexture(GL_TEXTURE2);
-  glBindTexture(GL_TEXTURE_2D, shadowTex);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, shadowTex);
 
   GLint locModel = p.loc("uModel"), locNormal = p.loc("uNormalMatrix"), locRecv = p.loc("uReceiveShadows");
   GLint locColor = p.loc("uColor"), locEmission = p.loc("uEmission"), locMetal = p.loc("uMetallic"),
