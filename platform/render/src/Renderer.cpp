@@ -114,6 +114,9 @@ void RenderSystem::buildPass(const Camera& cam, RenderPass& pass) {
   pass.view = cam.worldToCameraMatrix();
   pass.projection = cam.projectionMatrix();
   pass.cameraPosition = cam.transform().position();
+  pass.nearClip = cam.nearClipPlane;
+  pass.farClip = std::max(cam.farClipPlane, cam.nearClipPlane + 1e-4f);
+  pass.orthographic = cam.orthographic;
   pass.ambient = linearColour(rs.ambientLight);
   pass.ambientGround = linearColour(rs.ambientGroundColor);
   pass.skyColor = rs.skyColor;

@@ -45,6 +45,9 @@ struct RenderPass {
   Vec4 clearColor{0, 0, 0, 1};
   Mat4 view{1.0f}, projection{1.0f};
   Vec3 cameraPosition{0.0f};
+  // The camera's clip planes and lens, for backends that build their own depth mapping.
+  float nearClip = 0.3f, farClip = 1000.0f;
+  bool orthographic = false;
 
   // Light values (linear): ambient from the sky on surfaces facing up, from the ground on
   // surfaces facing down; the sun's and the lamps' colours times their intensities.
