@@ -254,7 +254,7 @@ void RenderSystem::fitShadows(const Camera& cam, RenderPass& pass) {
   float split = farZ;
   if (cascades == 2) {
     const float even = nearZ + (farZ - nearZ) * 0.5f, logarithmic = nearZ * std::sqrt(farZ / std::max(nearZ, 1e-3f));
-    split = std::clamp(0.7f * logarithmic + 0.3f * even, nearZ + 1.0f, farZ * 0.5f);
+    split = std::clamp(0.5f * logarithmic + 0.5f * even, nearZ + 1.0f, farZ * 0.5f);
   }
   const float slices[3] = {nearZ, split, farZ};
 
