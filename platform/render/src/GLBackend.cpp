@@ -660,7 +660,9 @@ void GLBackend::Impl::drawLit(const RenderPass& pass, const std::vector<DrawItem
       current = d.material;
       const Material& mt = *current;
       glUniform4fv(locColor, 1, &mt.color.x);
-      glUniform3fv(locEmission, 1, &mt.emission.x);
+      // Emission is a screen colour; the shader adds light in linear terms.
+      const Vec3 emission = glm::pow(glm::max(mt.emission, Vec3(0.0f)), Vec3(2.2f));
+      glUniform3fv(locEmission, 1, &emission.x);
       glUniform1f(locMetal, mt.metallic);
       glUniform1f(locSmooth, std::clamp(mt.smoothness, 0.0f, 1.0f));
       glUniform1i(locUnlit, mt.unlit ? 1 : 0);

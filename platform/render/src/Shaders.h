@@ -43,7 +43,7 @@ in vec2 vUv;
 out vec4 fragColor;
 
 uniform vec4 uColor;
-uniform vec3 uEmission;
+uniform vec3 uEmission;  // linear
 uniform float uMetallic;
 uniform float uSmoothness;
 uniform int uUnlit;
@@ -172,7 +172,7 @@ void main() {
     }
     colour = diffuse * light + specColour * specular;
   }
-  colour = toDisplay(colour + toLinear(uEmission));
+  colour = toDisplay(colour + uEmission);
   // Fog blends on screen terms, so fully fogged ground meets the sky in the same colour.
   if (uFog != 0) {
     float dist = length(uCameraPos - vWorld);
