@@ -1,0 +1,438 @@
+#include "StockTemplates.h"
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+namespace stock {
+
+namespace {
+
+// Keys keep the order they are written in, so the files read top-down like the scene tree.
+using Json = nlohmann::ordered_json;
+
+constexpr double kRail = -1.5;    // rail top below the templates' origin
+constexpr double kBuffer = 1.06;  // buffer and coupler centres above rail top
+
+const char* const kVisuals[] = {"Body mesh", "Cab mesh", "Frame mesh", "Body",  "Front gear",
+                                "Back gear", "Lights",   "Interior lights", "Doors"};
+
+std::string material(const std::string& name) { return "materials/stock/" + name + ".json"; }
+std::string meshFile(const std::string& name) { return "meshes/stock/" + name + ".mesh"; }
+
+// A fault in a template: the message names what is missing; the file is added by the caller.
+struct Fault : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+Json* findComponent(Json& obj, const std::string& type) {
+  if (!obj.contains("components")) return nullptr;
+  for (auto& c : obj["components"])
+    if (c.value("type", "") == type) return &c;
+  return nullptr;
+}
+Json& component(Json& obj, const std::string& type) {
+  if (Json* c = findComponent(obj, type)) return *c;
+  throw Fault("object \"" + obj.value("name", "") + "\" has no " + type);
+}
+Json* findChild(Json& obj, const std::string& name) {
+  if (!obj.contains("children")) return nullptr;
+  for (auto& c : obj["children"])
+    if (c.value("name", "") == name) return &c;
+  return nullptr;
+}
+Json& child(Json& obj, const std::string& name) {
+  if (Json* c = findChild(obj, name)) return *c;
+  throw Fault("object \"" + obj.value("name", "") + "\" has no child \"" + name + "\"");
+}
+Json* findId(Json& obj, int id) {
+  if (obj.contains("id") && obj["id"] == id) return &obj;
+  if (obj.contains("children"))
+    for (auto& c : obj["children"])
+      if (Json* r = findId(c, id)) return r;
+  return nullptr;
+}
+void removeChildren(Json& obj, const std::vector<std::string>& names) {
+  Json kept = Json::array();
+  for (auto& c : obj["children"]) {
+    const std::string n = c.value("name", "");
+    bool drop = false;
+    for (auto& x : names) drop = drop || n == x;
+    if (!drop) kept.push_back(c);
+  }
+  obj["children"] = std::move(kept);
+}
+Json refs(const std::vector<int>& ids) {
+  Json r = Json::array();
+  for (int id : ids) r.push_back(Json{{"ref", id}});
+  return r;
+}
+
+// Component ids of the dressing, clear of the ids the physics of the templates uses.
+class Ids {
+ public:
+  int operator()() { return ++n_; }
+
+ private:
+  int n_ = 500;
+};
+
+// An object with a mesh renderer; `id` receives the renderer's id.
+Json renderer(const std::string& name, const std::string& mesh, const std::vector<std::string>& materials, Ids& ids,
+              int& id, Json pos = Json::array({0, 0, 0}), Json rot = nullptr, int shadows = 1) {
+  id = ids();
+  Json mats = Json::array();
+  for (auto& m : materials) mats.push_back(material(m));
+  Json o = {{"name", name},
+            {"position", std::move(pos)},
+            {"components",
+             Json::array({Json{{"type", "MeshFilter"}, {"fields", {{"mesh", meshFile(mesh)}}}},
+                          Json{{"type", "MeshRenderer"},
+                               {"id", id},
+                               {"fields", {{"materials", mats}, {"shadowCastingMode", shadows}}}}})}};
+  if (!rot.is_null()) o["rotation"] = std::move(rot);
+  return o;
+}
+
+const std::vector<std::string> kDetail = {"underframe", "steel", "glass", "lamp_white", "lamp_red", "roof", "interior"};
+
+// Takes off everything a previous run dressed the vehicle with.
+void strip(Json& root) {
+  removeChildren(root, std::vector<std::string>(std::begin(kVisuals), std::end(kVisuals)));
+  for (const char* b : {"Front bogie", "Back bogie"}) {
+    Json& bogie = child(root, b);
+    Json kept = Json::array();
+    for (auto& c : bogie["children"])
+      if (c.value("name", "").rfind("Frame", 0) != 0) kept.push_back(c);
+    bogie["children"] = std::move(kept);
+    for (auto& w : bogie["children"]) w["children"] = Json::array();
+  }
+  if (Json* fans = findChild(root, "Fans"))
+    for (auto& f : (*fans)["children"]) f.erase("children");
+}
+
+using Levels = std::vector<std::vector<int>>;
+
+// Body levels, bogie frames, wheelsets and coupling gear, all in one level-of-detail group.
+void dress(Json& root, Ids& ids, const std::string& body, const std::string& paint, double length, double couplerZ,
+           bool powered) {
+  Levels lods(3);
+  Json bodyObj = {{"name", "Body"}, {"position", Json::array({0, kRail, 0})}, {"children", Json::array()}};
+  for (int lod = 0; lod < 3; ++lod) {
+    const std::string n = std::to_string(lod);
+    int pid = 0, did = 0;
+    Json p = renderer("LOD" + n + " paint", body + "_paint_lod" + n, {paint}, ids, pid);
+    Json d = renderer("LOD" + n + " detail", body + "_detail_lod" + n, lod < 2 ? kDetail : std::vector<std::string>{"roof"},
+                      ids, did);
+    bodyObj["children"].push_back(std::move(p));
+    bodyObj["children"].push_back(std::move(d));
+    lods[lod].push_back(pid);
+    lods[lod].push_back(did);
+  }
+  root["children"].push_back(std::move(bodyObj));
+  const std::string frame = powered ? "bogie_powered" : "bogie";
+  for (const char* b : {"Front bogie", "Back bogie"}) {
+    Json& bogie = child(root, b);
+    for (int lod = 0; lod < 2; ++lod) {
+      int fid = 0;
+      const std::string n = std::to_string(lod);
+      bogie["children"].push_back(renderer("Frame LOD" + n, frame + "_lod" + n, {"bogie"}, ids, fid));
+      lods[lod].push_back(fid);
+    }
+    for (auto& w : bogie["children"]) {
+      if (!findComponent(w, "TrainWheel_v3")) continue;
+      for (int lod = 0; lod < 2; ++lod) {
+        int wid = 0;
+        const std::string n = std::to_string(lod);
+        w["children"].push_back(renderer("Wheelset LOD" + n, "wheelset_lod" + n, {"wheel"}, ids, wid));
+        lods[lod].push_back(wid);
+      }
+    }
+  }
+  // The front link reaches over the neighbour's hook; the back one hangs until it is used.
+  struct Gear {
+    const char* name;
+    const char* mesh;
+    double z;
+    Json rot;
+  };
+  for (const Gear& g : {Gear{"Front gear", "gear_linked", couplerZ, nullptr},
+                        Gear{"Back gear", "gear_hanging", -couplerZ, Json::array({0, 180, 0})}}) {
+    int gid = 0;
+    root["children"].push_back(
+        renderer(g.name, g.mesh, {"underframe"}, ids, gid, Json::array({0, kRail + kBuffer, g.z}), g.rot));
+    lods[0].push_back(gid);
+    lods[1].push_back(gid);
+  }
+  Json kept = Json::array();
+  for (auto& c : root["components"])
+    if (c.value("type", "") != "LODGroup") kept.push_back(c);
+  root["components"] = std::move(kept);
+  const double heights[] = {0.3, 0.08, 0.012};
+  Json levels = Json::array();
+  for (int i = 0; i < 3; ++i) levels.push_back(Json{{"screenRelativeTransitionHeight", heights[i]}, {"renderers", refs(lods[i])}});
+  root["components"].push_back(Json{
+      {"type", "LODGroup"},
+      {"fields", {{"localReferencePoint", Json::array({0, 0.5, 0})}, {"size", length}, {"lods", std::move(levels)}}}});
+}
+
+// Adds renderers made after the body (fan blades, loads, door leaves) to levels of the group.
+void alsoInLevels(Json& root, const std::vector<int>& ids, std::initializer_list<int> levels = {0, 1}) {
+  Json& lods = component(root, "LODGroup")["fields"]["lods"];
+  for (int lv : levels)
+    for (int id : ids) lods[lv]["renderers"].push_back(Json{{"ref", id}});
+}
+
+Json spot(const std::string& name, Json pos, Ids& ids, int& id, Json colour = Json::array({1, 0.95, 0.85})) {
+  id = ids();
+  return {{"name", name},
+          {"position", std::move(pos)},
+          {"rotation", Json::array({4, 0, 0})},
+          {"components",
+           Json::array({Json{{"type", "Light"},
+                             {"id", id},
+                             {"fields",
+                              {{"type", 2}, {"color", colour}, {"intensity", 2.5}, {"range", 70}, {"spotAngle", 50}}}}})}};
+}
+
+Json point(const std::string& name, Json pos, Ids& ids, int& id, Json colour, double intensity, int range) {
+  id = ids();
+  return {{"name", name},
+          {"position", std::move(pos)},
+          {"components", Json::array({Json{{"type", "Light"},
+                                           {"id", id},
+                                           {"fields", {{"type", 1}, {"color", colour}, {"intensity", intensity}, {"range", range}}}}})}};
+}
+
+void locoLights(Json& root, Ids& ids, double frontZ, double headY, double headX) {
+  Json lights = {{"name", "Lights"}, {"children", Json::array()}};
+  std::vector<int> lightIds;
+  for (auto [s, n] : {std::pair{1, "right"}, std::pair{-1, "left"}}) {
+    int id = 0;
+    lights["children"].push_back(spot(std::string("Headlight ") + n, Json::array({s * headX, kRail + headY, frontZ + 0.15}), ids, id));
+    lightIds.push_back(id);
+  }
+  int id = 0;
+  lights["children"].push_back(
+      point("Tail lights", Json::array({0, kRail + 1.7, -frontZ - 0.3}), ids, id, Json::array({1, 0.1, 0.05}), 1.5, 4));
+  lightIds.push_back(id);
+  root["children"].push_back(std::move(lights));
+  component(root, "TrainController_v3")["fields"]["externalLights"] = refs(lightIds);
+}
+
+// ---- the vehicles ----------------------------------------------------------------------------------
+
+class Dresser {
+ public:
+  Dresser(std::filesystem::path content) : content_(std::move(content)) {}
+
+  // The template as the content folder has it, or as this run dressed it.
+  Json load(const std::string& rel) {
+    if (auto it = dressed_.find(rel); it != dressed_.end()) return it->second;
+    std::ifstream in(content_ / rel, std::ios::binary);
+    if (!in) throw Fault("cannot be read");
+    Json doc = Json::parse(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    if (!doc.contains("objects") || !doc["objects"].is_array() || doc["objects"].empty())
+      throw Fault("has no objects");
+    return doc;
+  }
+  void save(const std::string& rel, Json doc) {
+    order_.push_back(rel);
+    dressed_[rel] = std::move(doc);
+  }
+  std::vector<TemplateFile> files() const {
+    std::vector<TemplateFile> out;
+    for (auto& rel : order_) out.push_back({rel, dressed_.at(rel).dump(1) + "\n"});
+    return out;
+  }
+
+  Json diesel() {
+    Json doc = load("templates/locomotive.json");
+    Json& root = doc["objects"][0];
+    strip(root);
+    Ids ids;
+    dress(root, ids, "diesel", "diesel_crimson", 18.0, 9.0, true);
+    locoLights(root, ids, 8.1, 2.85, 0.42);
+    for (auto& f : child(root, "Fans")["children"]) {
+      int bid = 0;
+      f["children"] = Json::array({renderer("Blades", "fan", {"bogie"}, ids, bid, Json::array({0, -0.04, 0}))});
+      alsoInLevels(root, {bid}, {0});
+    }
+    child(root, "Smoke")["position"] = Json::array({0, 2.7, 2.6});  // over the exhaust stack
+    save("templates/locomotive.json", doc);
+    return doc;
+  }
+
+  void electric(Json doc) {
+    Json& root = doc["objects"][0];
+    root["name"] = "Electric locomotive";
+    strip(root);
+    Ids ids;
+    dress(root, ids, "electric", "electric_green", 18.0, 9.0, true);
+    locoLights(root, ids, 8.2, 2.15, 0.95);
+    removeChildren(root, {"Smoke", "Fans"});
+    Json& f = component(root, "TrainController_v3")["fields"];
+    f.erase("smokeParticles");
+    f["locomotiveFans"] = Json::array();
+    f["trainWeight"] = 84.0;
+    f["trainPower"] = 4200.0;
+    component(root, "Rigidbody")["fields"]["mass"] = 84000.0;
+    component(child(child(root, "Sounds"), "Engine"), "AudioSource")["fields"]["clip"] = "sounds/electric_hum.wav";
+    save("templates/electric_locomotive.json", doc);
+  }
+
+  template <class Tweak>
+  void wagon(const std::string& src, const std::string& dst, const std::string& body, const std::string& paint,
+             const std::string& name, Tweak tweak) {
+    Json root = load("templates/" + src)["objects"][0];
+    if (!name.empty()) root["name"] = name;
+    strip(root);
+    Ids ids;
+    dress(root, ids, body, paint, 14.0, 7.0, false);
+    tweak(root, ids);
+    save("templates/" + dst, Json{{"objects", Json::array({root})}});
+  }
+
+ private:
+  std::filesystem::path content_;
+  std::map<std::string, Json> dressed_;
+  std::vector<std::string> order_;
+};
+
+Json& cargo(Json& root) {
+  Json& d = component(root, "WagonDetails")["fields"];
+  if (!d.contains("cargoObject")) throw Fault("WagonDetails has no cargoObject");
+  Json* c = findId(root, d["cargoObject"]["ref"].get<int>());
+  if (!c) throw Fault("the cargoObject is not in the template");
+  return *c;
+}
+
+// The load inside a closed body: hidden until loaded, and in the near levels like the rest.
+Json& hiddenLoad(Json& root, Ids& ids) {
+  Json& c = cargo(root);
+  c["active"] = false;
+  if (!c.contains("children") || c["children"].empty()) throw Fault("the cargo object has no mesh");
+  Json& r = component(c["children"][0], "MeshRenderer");
+  r["id"] = ids();
+  alsoInLevels(root, {r["id"].get<int>()});
+  return c;
+}
+
+void boxLoad(Json& root, Ids& ids) {
+  hiddenLoad(root, ids)["children"][0]["position"] = Json::array({0, 0, 0});  // crates inside the box
+}
+
+void tankLoad(Json& root, Ids& ids) { hiddenLoad(root, ids); }
+
+void hopperLoad(Json& root, Ids& ids) {
+  Json& c = cargo(root);
+  c["name"] = "Ballast load";
+  c.erase("active");
+  int lid = 0;
+  c["children"] = Json::array(
+      {renderer("Load mesh", "hopper_load", {"ballast_load"}, ids, lid, Json::array({0, kRail - c["position"][1].get<double>(), 0}))});
+  alsoInLevels(root, {lid}, {0, 1, 2});
+  Json& d = component(root, "WagonDetails")["fields"];
+  d["weight_empty"] = 22.0;
+  d["weight_full"] = 80.0;
+  d["HasCargo"] = true;
+}
+
+void coachFit(Json& root, Ids& ids) {
+  Json& d = component(root, "WagonDetails")["fields"];
+  d.erase("cargoObject");
+  d["weight_empty"] = 36.0;
+  d["weight_full"] = 42.0;
+  d["HasCargo"] = false;
+  removeChildren(root, {"Crates", "Cargo collider"});
+  // Interior lights and their lamp strip.
+  Json lights = {{"name", "Interior lights"}, {"children", Json::array()}};
+  std::vector<int> lightIds;
+  for (double z : {-3.0, 3.0}) {
+    int id = 0;
+    lights["children"].push_back(point("Ceiling light", Json::array({0, kRail + 3.3, z}), ids, id, Json::array({1, 0.88, 0.65}), 1.2, 6));
+    lightIds.push_back(id);
+  }
+  root["children"].push_back(std::move(lights));
+  component(root, "Wagon_v3")["fields"]["internalLights"] = refs(lightIds);
+  // Plug doors at both ends of each side; each slides towards the middle of the coach.
+  Json doors = {{"name", "Doors"}, {"children", Json::array()}};
+  std::vector<int> left, right;
+  struct Side {
+    const char* name;
+    double x;
+    int yaw;
+  };
+  for (const Side& side : {Side{"left", -1.45, 180}, Side{"right", 1.45, 0}})
+    for (auto [end, z] : {std::pair{"front", 5.5}, std::pair{"back", -5.5}}) {
+      const int worldDir = z > 0 ? -1 : 1;
+      const int localDir = side.yaw == 0 ? worldDir : -worldDir;
+      const int doorId = ids(), animId = ids();
+      int leafId = 0;
+      Json leaf = renderer("Leaf", "coach_door", {"coach_green", "glass"}, ids, leafId);
+      alsoInLevels(root, {leafId});
+      doors["children"].push_back(Json{
+          {"name", std::string("Door ") + side.name + " " + end},
+          {"position", Json::array({side.x, kRail + 1.2, z})},
+          {"rotation", Json::array({0, side.yaw, 0})},
+          {"components",
+           Json::array({Json{{"type", "Animator"},
+                             {"id", animId},
+                             {"fields", {{"controller", std::string("animations/stock/coach_door_") +
+                                                            (localDir < 0 ? "a" : "b") + ".json"}}}},
+                        Json{{"type", "TrainDoor"}, {"id", doorId}, {"fields", {{"animators", refs({animId})}}}}})},
+          {"children", Json::array({std::move(leaf)})}});
+      (side.yaw == 180 ? left : right).push_back(doorId);
+    }
+  const int chimeId = ids();
+  doors["children"].push_back(Json{
+      {"name", "Door chime"},
+      {"position", Json::array({0, 0.5, 0})},
+      {"components", Json::array({Json{{"type", "AudioSource"},
+                                       {"id", chimeId},
+                                       {"fields",
+                                        {{"clip", "sounds/door_chime.wav"},
+                                         {"loop", false},
+                                         {"volume", 0.8},
+                                         {"spatialBlend", 1.0},
+                                         {"maxDistance", 60.0}}}}})}});
+  root["children"].push_back(std::move(doors));
+  root["components"].push_back(Json{{"type", "TrainDoorsController"},
+                                    {"fields",
+                                     {{"passengerDoorsLeft", refs(left)},
+                                      {"passengerDoorsRight", refs(right)},
+                                      {"openPassengerDoorSFX", {{"ref", chimeId}}}}}});
+}
+
+}  // namespace
+
+bool dressTemplates(const std::filesystem::path& content, std::vector<TemplateFile>& out, std::string& error) {
+  Dresser d(content);
+  std::string current;
+  // Each step names the template it reads, so a fault names the file it is in.
+  auto step = [&](const std::string& file, auto&& run) {
+    current = "templates/" + file;
+    run();
+  };
+  try {
+    Json diesel;
+    step("locomotive.json", [&] { diesel = d.diesel(); });
+    step("locomotive.json", [&] { d.electric(diesel); });
+    step("box_wagon.json", [&] { d.wagon("box_wagon.json", "box_wagon.json", "box_wagon", "box_wagon_brown", "", boxLoad); });
+    step("tank_wagon.json", [&] { d.wagon("tank_wagon.json", "tank_wagon.json", "tank_wagon", "tank_wagon_black", "", tankLoad); });
+    step("box_wagon.json", [&] {
+      d.wagon("box_wagon.json", "hopper_wagon.json", "hopper_wagon", "hopper_wagon_grey", "Hopper wagon", hopperLoad);
+    });
+    step("box_wagon.json", [&] { d.wagon("box_wagon.json", "coach.json", "coach", "coach_green", "Passenger coach", coachFit); });
+  } catch (const std::exception& e) {
+    error = current + ": " + e.what();
+    return false;
+  }
+  out = d.files();
+  return true;
+}
+
+}  // namespace stock
