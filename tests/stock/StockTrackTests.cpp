@@ -15,7 +15,7 @@ TEST(StockTrack, AnElectricLocomotiveWithHoppersAndCoachesRunsALapAndBrakesWitho
   auto* t = lo->getComponent<TrainController_v3>();
   scene.run(1);
   ASSERT_EQ(t->wagons.size(), 6u);
-  EXPECT_FLOAT_EQ(t->trainTotalPower, 4200);
+  EXPECT_FLOAT_EQ(t->trainTotalPower, 1600);
   EXPECT_FLOAT_EQ(t->trainTotalWeight, 84 + 3 * 80 + 3 * 36);  // the hoppers run loaded
   ILocomotive& loco = *t;
   const TrackScene::Lap lap = scene.driveLapAndBrake(loco);

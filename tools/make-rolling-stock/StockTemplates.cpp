@@ -1,5 +1,6 @@
 #include "StockTemplates.h"
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -223,6 +224,47 @@ void locoLights(Json& root, Ids& ids, double frontZ, double headY, double headX)
   component(root, "TrainController_v3")["fields"]["externalLights"] = refs(lightIds);
 }
 
+// ---- locomotive performance --------------------------------------------------------------------------
+
+// The speed law takes a locomotive's top speed (70 × HPT) and its acceleration (power / weight ×
+// HPT / 10, m/s²) from one factor by slope, the height difference between its bogies. So each
+// locomotive gets its level top speed from HPT(0), and a power that keeps a light engine's
+// acceleration within what wheels on rails can grip (about a third of g).
+struct Performance {
+  double levelKph;
+  double power;
+  double bogieSpacing;                              // metres between the bogie pivots
+  std::vector<std::pair<double, double>> byGrade;  // (grade in %, share of the level top speed)
+};
+
+const Performance kDiesel{100, 1500, 12, {{-5, 1.12}, {-3, 1.08}, {0, 1}, {1, 0.8}, {2, 0.62}, {3, 0.48}, {5, 0.3}}};
+const Performance kElectric{120, 1600, 12, {{-5, 1.12}, {-3, 1.08}, {0, 1}, {1, 0.84}, {2, 0.68}, {3, 0.55}, {5, 0.36}}};
+
+double rounded(double v) { return std::round(v * 1e4) / 1e4; }
+
+// HPT keys [slope, factor, in tangent, out tangent], smooth through the points.
+Json powerCurve(const Performance& p) {
+  std::vector<double> t, v;
+  for (auto [grade, share] : p.byGrade) {
+    t.push_back(p.bogieSpacing * grade / 100);
+    v.push_back(share * p.levelKph / 70);
+  }
+  Json keys = Json::array();
+  const size_t n = t.size();
+  for (size_t i = 0; i < n; ++i) {
+    const size_t a = i == 0 ? 0 : i - 1, b = i + 1 == n ? i : i + 1;
+    const double slope = (v[b] - v[a]) / (t[b] - t[a]);
+    keys.push_back(Json::array({rounded(t[i]), rounded(v[i]), rounded(slope), rounded(slope)}));
+  }
+  return keys;
+}
+
+void setPerformance(Json& controller, const Performance& p) {
+  controller["maxSpeed"] = p.levelKph;  // the ceiling starts where the level track puts it
+  controller["trainPower"] = p.power;
+  controller["HPT"] = powerCurve(p);
+}
+
 // ---- the vehicles ----------------------------------------------------------------------------------
 
 class Dresser {
@@ -256,6 +298,7 @@ class Dresser {
     Ids ids;
     dress(root, ids, "diesel", "diesel_crimson", 18.0, 9.0, true);
     locoLights(root, ids, 8.1, 2.85, 0.42);
+    setPerformance(component(root, "TrainController_v3")["fields"], kDiesel);
     for (auto& f : child(root, "Fans")["children"]) {
       int bid = 0;
       f["children"] = Json::array({renderer("Blades", "fan", {"bogie"}, ids, bid, Json::array({0, -0.04, 0}))});
@@ -278,7 +321,7 @@ class Dresser {
     f.erase("smokeParticles");
     f["locomotiveFans"] = Json::array();
     f["trainWeight"] = 84.0;
-    f["trainPower"] = 4200.0;
+    setPerformance(f, kElectric);
     component(root, "Rigidbody")["fields"]["mass"] = 84000.0;
     component(child(child(root, "Sounds"), "Engine"), "AudioSource")["fields"]["clip"] = "sounds/electric_hum.wav";
     save("templates/electric_locomotive.json", doc);
