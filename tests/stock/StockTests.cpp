@@ -11,9 +11,12 @@
 #include "platform/fx/FxSystem.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/LODGroup.h"
+#include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "track/TrainDoorsController.h"
 #include "train/TrainCarCoupler.h"
+#include "train/TrainController_v3.h"
+#include "train/Wagon_v3.h"
 #include "train/TrainWheel_v3.h"
 
 using namespace platform;
@@ -184,6 +187,59 @@ TEST_F(Stock, LevelsOfDetailThinOutAndCoverEveryVisiblePart) {
         for (auto& x : lod.renderers) listed = listed || x.get() == r;
       EXPECT_TRUE(listed) << r->sceneObject().name();
     }
+    engine.destroyImmediate(v);
+  }
+}
+
+// Renderers drawn with a glowing material, and the lamp lenses drawn at all.
+int glowing(SceneObject* v) {
+  int n = 0;
+  for (auto* r : v->getComponentsInChildren<render::MeshRenderer>())
+    if (r->isActiveAndEnabled())
+      for (auto& m : r->materials)
+        if (m && glm::length(m->emission) > 0) {
+          ++n;
+          break;
+        }
+  return n;
+}
+int lensesShown(SceneObject* v) {
+  int n = 0;
+  for (auto* r : v->getComponentsInChildren<render::MeshRenderer>())
+    n += r->isActiveAndEnabled() && r->sceneObject().name().find("lamps") != std::string::npos;
+  return n;
+}
+
+TEST_F(Stock, LampLensesGoDarkWithTheirLightsAndLightUpAgain) {
+  // (template, lenses lit per level of detail outside, inside)
+  struct Case {
+    const char* file;
+    int outside, inside;
+  };
+  for (const Case& c : {Case{"locomotive.json", 2, 0}, Case{"electric_locomotive.json", 2, 0}, Case{"coach.json", 1, 1}}) {
+    SCOPED_TRACE(c.file);
+    SceneObject* v = place(c.file);
+    ASSERT_NE(v, nullptr);
+    IRailwayVehicle* vehicle = v->getComponent<TrainController_v3>();
+    if (!vehicle) vehicle = v->getComponent<Wagon_v3>();
+    ASSERT_NE(vehicle, nullptr);
+    const int shown = lensesShown(v);
+    EXPECT_GT(shown, 0);
+    EXPECT_EQ(glowing(v), shown);  // everything starts lit, and only the lenses glow
+    vehicle->ToggleInternalLights();
+    const int withoutInside = glowing(v);
+    EXPECT_EQ(withoutInside < shown, c.inside > 0);
+    vehicle->ToggleLights();
+    EXPECT_EQ(glowing(v), 0);
+    EXPECT_EQ(lensesShown(v), shown);  // dark lenses in place of the lit ones
+    for (auto& l : vehicle->ExternalLights())
+      if (auto* light = dynamic_cast<render::Light*>(l.get())) {
+        EXPECT_FALSE(light->enabled());
+      }
+    vehicle->ToggleLights();
+    vehicle->ToggleInternalLights();
+    EXPECT_EQ(glowing(v), shown);
+    EXPECT_EQ(lensesShown(v), shown);
     engine.destroyImmediate(v);
   }
 }

@@ -123,6 +123,9 @@ std::shared_ptr<platform::render::Mesh> couplingGear(bool linked, int& tris) {
 struct Body {
   MeshKit paint{"paint", 1};
   MeshKit detail{"detail", kDetailCount};
+  MeshKit headLamps{"head_lamps", 1};
+  MeshKit tailLamps{"tail_lamps", 1};
+  MeshKit cabinLamps{"cabin_lamps", 1};
 };
 
 // Wagon underframe between headstocks at ±h: solebars, floor, headstocks, brake gear, steps.
@@ -267,12 +270,12 @@ void coach(Body& b, int lod) {
         d.box(kDark, {x - 0.5f, y0 + 0.12f, z - 0.25f}, {x + 0.5f, y0 + 0.6f, z + 0.25f});  // seat
         d.box(kDark, {x - 0.5f, y0 + 0.6f, z + e * 0.3f - 0.06f}, {x + 0.5f, y0 + 1.35f, z + e * 0.3f + 0.06f});  // back
       }
-  for (float z : {-3.0f, 0.0f, 3.0f}) d.box(kLampWhite, {-0.12f, top - 0.07f, z - 1.2f}, {0.12f, top - 0.04f, z + 1.2f});
+  for (float z : {-3.0f, 0.0f, 3.0f}) b.cabinLamps.box(0, {-0.12f, top - 0.07f, z - 1.2f}, {0.12f, top - 0.04f, z + 1.2f});
   for (float s : {1.0f, -1.0f})
     for (float e : {1.0f, -1.0f}) {
       d.beam(kSteel, {s * (w + 0.05f), y0 + 0.2f, e * 5.0f}, {s * (w + 0.05f), 2.9f, e * 5.0f}, 0.03f);  // door grab rails
       d.beam(kSteel, {s * (w + 0.05f), y0 + 0.2f, e * 6.0f}, {s * (w + 0.05f), 2.9f, e * 6.0f}, 0.03f);
-      d.box(kLampRed, {s * 1.1f - 0.07f, 1.55f, e * h - 0.03f}, {s * 1.1f + 0.07f, 1.69f, e * h + 0.03f});  // tail lamp
+      b.tailLamps.box(0, {s * 1.1f - 0.07f, 1.55f, e * h - 0.03f}, {s * 1.1f + 0.07f, 1.69f, e * h + 0.03f});  // tail lamp
     }
   for (float z : {-4.0f, 0.0f, 4.0f}) d.box(kDark, {-0.3f, top + 0.42f, z - 0.3f}, {0.3f, top + 0.52f, z + 0.3f});  // roof vents
 }
@@ -316,13 +319,20 @@ void locoFrame(Body& b, int lod, bool walkway) {
 
 // Lamps of one end: two headlights high and two tail lamps low. The front end (+z) shows its
 // headlights lit, the back end its tail lamps, as the lights of the templates do.
-void lamps(MeshKit& d, float z, float facing, float yHigh, float xHigh, int lod) {
+void lamps(Body& b, float z, float facing, float yHigh, float xHigh, int lod) {
   const int seg = lod == 0 ? 14 : 8;
   const bool front = facing > 0;
+  MeshKit& d = b.detail;
   for (float s : {1.0f, -1.0f}) {
     d.cylinder(kDark, {s * xHigh, yHigh, z + facing * 0.04f}, 2, 0.16f, 0.04f, seg);
-    d.cylinder(front ? kLampWhite : kSteel, {s * xHigh, yHigh, z + facing * 0.085f}, 2, 0.12f, 0.01f, seg);
-    d.cylinder(front ? kDark : kLampRed, {s * 1.05f, 1.7f, z + facing * 0.03f}, 2, 0.09f, 0.03f, seg);
+    const Vec3 head(s * xHigh, yHigh, z + facing * 0.085f), tail(s * 1.05f, 1.7f, z + facing * 0.03f);
+    if (front) {
+      b.headLamps.cylinder(0, head, 2, 0.12f, 0.01f, seg);
+      d.cylinder(kDark, tail, 2, 0.09f, 0.03f, seg);
+    } else {
+      d.cylinder(kSteel, head, 2, 0.12f, 0.01f, seg);
+      b.tailLamps.cylinder(0, tail, 2, 0.09f, 0.03f, seg);
+    }
   }
 }
 
@@ -351,8 +361,8 @@ void dieselLoco(Body& b, int lod) {
   }
   d.prismZ(kRoof, roofOutline(1.5f, ctop, 0.3f, lod == 0 ? 6 : 3, 0.04f), c0 - 0.08f, c1 + 0.08f);
   if (lod < 2) {
-    lamps(d, 8.1f, 1, 2.85f, 0.42f, lod);
-    lamps(d, -8.1f, -1, 3.4f, 0.42f, lod);
+    lamps(b, 8.1f, 1, 2.85f, 0.42f, lod);
+    lamps(b, -8.1f, -1, 3.4f, 0.42f, lod);
   }
   d.cylinder(kDark, {0, 4.02f, 2.6f}, 1, 0.2f, 0.14f, lod == 0 ? 12 : 6);  // exhaust stack
   for (float z : {-4.0f, -2.0f}) {  // radiator fan shrouds; the fans turn in them
@@ -385,7 +395,7 @@ void electricLoco(Body& b, int lod) {
     const Vec3 n = glm::normalize(Vec3(0, (end - nose - 0.25f), e * (top + 0.25f - 2.45f)));
     const Vec3 lo = glm::mix(a, c, 0.12f) + n * 0.012f, hi = glm::mix(a, c, 0.85f) + n * 0.012f;
     d.quad(kGlass, {-1.2f, lo.y, lo.z}, {1.2f, lo.y, lo.z}, {1.2f, hi.y, hi.z}, {-1.2f, hi.y, hi.z}, n);
-    if (lod < 2) lamps(d, e * end, e, 2.15f, 0.95f, lod);
+    if (lod < 2) lamps(b, e * end, e, 2.15f, 0.95f, lod);
   }
   if (lod == 2) return;
   for (float s : {1.0f, -1.0f}) {
@@ -522,6 +532,11 @@ std::vector<NamedMesh> allMeshes() {
         detail->subMeshes[0] = std::move(all);
       }
       add(name + "_detail" + suffix, detail, b.detail.triangles());
+      MeshKit* lampKits[] = {&b.headLamps, &b.tailLamps, &b.cabinLamps};
+      for (int k = 0; k < 3; ++k)
+        if (lampKits[k]->triangles() > 0)
+          add(name + "_" + kLampKinds[k] + suffix, std::make_shared<platform::render::Mesh>(lampKits[k]->mesh()),
+              lampKits[k]->triangles());
     }
   auto hl = hopperLoad(t);
   add("hopper_load.mesh", hl, t);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -98,7 +99,25 @@ Json renderer(const std::string& name, const std::string& mesh, const std::vecto
   return o;
 }
 
-const std::vector<std::string> kDetail = {"underframe", "steel", "glass", "lamp_white", "lamp_red", "roof", "interior"};
+const std::vector<std::string> kDetail = {"underframe", "steel", "glass", "roof", "interior"};
+
+// The lamps' lenses, lit and dark; each lamp mesh has two renderers, one of them enabled, and both
+// sit in the vehicle's lights list, so toggling the lights swaps them.
+struct LampKind {
+  const char* mesh;  // BODY_<mesh>_lodN
+  const char* name;
+  const char* lit;
+  const char* dark;
+  bool inside;  // an interior light
+};
+const LampKind kLamps[] = {{"head_lamps", "Head lamps", "lamp_white", "lamp_white_off", false},
+                           {"tail_lamps", "Tail lamps", "lamp_red", "lamp_red_off", false},
+                           {"cabin_lamps", "Cabin lamps", "lamp_white", "lamp_white_off", true}};
+
+// Renderer ids of a vehicle's lenses, for its external and internal lights lists.
+struct Lenses {
+  std::vector<int> outside, inside;
+};
 
 // Takes off everything a previous run dressed the vehicle with.
 void strip(Json& root) {
@@ -117,10 +136,19 @@ void strip(Json& root) {
 
 using Levels = std::vector<std::vector<int>>;
 
-// Body levels, bogie frames, wheelsets and coupling gear, all in one level-of-detail group.
-void dress(Json& root, Ids& ids, const std::string& body, const std::string& paint, double length, double couplerZ,
-           bool powered) {
+Json meshRenderer(int id, const std::string& mat, bool enabled) {
+  Json r = {{"type", "MeshRenderer"}, {"id", id}};
+  if (!enabled) r["enabled"] = false;
+  r["fields"] = {{"materials", Json::array({material(mat)})}, {"shadowCastingMode", 0}};
+  return r;
+}
+
+// Body levels, lamp lenses, bogie frames, wheelsets and coupling gear, all in one level-of-detail
+// group; answers the lenses.
+Lenses dress(Json& root, Ids& ids, const std::set<std::string>& meshes, const std::string& body, const std::string& paint,
+             double length, double couplerZ, bool powered) {
   Levels lods(3);
+  Lenses lenses;
   Json bodyObj = {{"name", "Body"}, {"position", Json::array({0, kRail, 0})}, {"children", Json::array()}};
   for (int lod = 0; lod < 3; ++lod) {
     const std::string n = std::to_string(lod);
@@ -132,6 +160,20 @@ void dress(Json& root, Ids& ids, const std::string& body, const std::string& pai
     bodyObj["children"].push_back(std::move(d));
     lods[lod].push_back(pid);
     lods[lod].push_back(did);
+    for (const LampKind& k : kLamps) {
+      const std::string mesh = body + "_" + k.mesh + "_lod" + n;
+      if (!meshes.count(mesh + ".mesh")) continue;
+      const int lit = ids(), dark = ids();
+      bodyObj["children"].push_back(Json{
+          {"name", std::string(k.name) + " LOD" + n},
+          {"position", Json::array({0, 0, 0})},
+          {"components", Json::array({Json{{"type", "MeshFilter"}, {"fields", {{"mesh", meshFile(mesh)}}}},
+                                      meshRenderer(lit, k.lit, true), meshRenderer(dark, k.dark, false)})}});
+      for (int id : {lit, dark}) {
+        lods[lod].push_back(id);
+        (k.inside ? lenses.inside : lenses.outside).push_back(id);
+      }
+    }
   }
   root["children"].push_back(std::move(bodyObj));
   const std::string frame = powered ? "bogie_powered" : "bogie";
@@ -178,6 +220,7 @@ void dress(Json& root, Ids& ids, const std::string& body, const std::string& pai
   root["components"].push_back(Json{
       {"type", "LODGroup"},
       {"fields", {{"localReferencePoint", Json::array({0, 0.5, 0})}, {"size", length}, {"lods", std::move(levels)}}}});
+  return lenses;
 }
 
 // Adds renderers made after the body (fan blades, loads, door leaves) to levels of the group.
@@ -208,9 +251,9 @@ Json point(const std::string& name, Json pos, Ids& ids, int& id, Json colour, do
                                            {"fields", {{"type", 1}, {"color", colour}, {"intensity", intensity}, {"range", range}}}}})}};
 }
 
-void locoLights(Json& root, Ids& ids, double frontZ, double headY, double headX) {
+void locoLights(Json& root, Ids& ids, const Lenses& lenses, double frontZ, double headY, double headX) {
   Json lights = {{"name", "Lights"}, {"children", Json::array()}};
-  std::vector<int> lightIds;
+  std::vector<int> lightIds = lenses.outside;
   for (auto [s, n] : {std::pair{1, "right"}, std::pair{-1, "left"}}) {
     int id = 0;
     lights["children"].push_back(spot(std::string("Headlight ") + n, Json::array({s * headX, kRail + headY, frontZ + 0.15}), ids, id));
@@ -269,7 +312,8 @@ void setPerformance(Json& controller, const Performance& p) {
 
 class Dresser {
  public:
-  Dresser(std::filesystem::path content) : content_(std::move(content)) {}
+  Dresser(std::filesystem::path content, const std::vector<std::string>& meshes)
+      : content_(std::move(content)), meshes_(meshes.begin(), meshes.end()) {}
 
   // The template as the content folder has it, or as this run dressed it.
   Json load(const std::string& rel) {
@@ -296,8 +340,8 @@ class Dresser {
     Json& root = doc["objects"][0];
     strip(root);
     Ids ids;
-    dress(root, ids, "diesel", "diesel_crimson", 18.0, 9.0, true);
-    locoLights(root, ids, 8.1, 2.85, 0.42);
+    const Lenses lenses = dress(root, ids, meshes_, "diesel", "diesel_crimson", 18.0, 9.0, true);
+    locoLights(root, ids, lenses, 8.1, 2.85, 0.42);
     setPerformance(component(root, "TrainController_v3")["fields"], kDiesel);
     for (auto& f : child(root, "Fans")["children"]) {
       int bid = 0;
@@ -314,8 +358,8 @@ class Dresser {
     root["name"] = "Electric locomotive";
     strip(root);
     Ids ids;
-    dress(root, ids, "electric", "electric_green", 18.0, 9.0, true);
-    locoLights(root, ids, 8.2, 2.15, 0.95);
+    const Lenses lenses = dress(root, ids, meshes_, "electric", "electric_green", 18.0, 9.0, true);
+    locoLights(root, ids, lenses, 8.2, 2.15, 0.95);
     removeChildren(root, {"Smoke", "Fans"});
     Json& f = component(root, "TrainController_v3")["fields"];
     f.erase("smokeParticles");
@@ -334,13 +378,14 @@ class Dresser {
     if (!name.empty()) root["name"] = name;
     strip(root);
     Ids ids;
-    dress(root, ids, body, paint, 14.0, 7.0, false);
-    tweak(root, ids);
+    const Lenses lenses = dress(root, ids, meshes_, body, paint, 14.0, 7.0, false);
+    tweak(root, ids, lenses);
     save("templates/" + dst, Json{{"objects", Json::array({root})}});
   }
 
  private:
   std::filesystem::path content_;
+  std::set<std::string> meshes_;
   std::map<std::string, Json> dressed_;
   std::vector<std::string> order_;
 };
@@ -364,13 +409,13 @@ Json& hiddenLoad(Json& root, Ids& ids) {
   return c;
 }
 
-void boxLoad(Json& root, Ids& ids) {
+void boxLoad(Json& root, Ids& ids, const Lenses&) {
   hiddenLoad(root, ids)["children"][0]["position"] = Json::array({0, 0, 0});  // crates inside the box
 }
 
-void tankLoad(Json& root, Ids& ids) { hiddenLoad(root, ids); }
+void tankLoad(Json& root, Ids& ids, const Lenses&) { hiddenLoad(root, ids); }
 
-void hopperLoad(Json& root, Ids& ids) {
+void hopperLoad(Json& root, Ids& ids, const Lenses&) {
   Json& c = cargo(root);
   c["name"] = "Ballast load";
   c.erase("active");
@@ -384,16 +429,17 @@ void hopperLoad(Json& root, Ids& ids) {
   d["HasCargo"] = true;
 }
 
-void coachFit(Json& root, Ids& ids) {
+void coachFit(Json& root, Ids& ids, const Lenses& lenses) {
   Json& d = component(root, "WagonDetails")["fields"];
   d.erase("cargoObject");
   d["weight_empty"] = 36.0;
   d["weight_full"] = 42.0;
   d["HasCargo"] = false;
   removeChildren(root, {"Crates", "Cargo collider"});
-  // Interior lights and their lamp strip.
+  // Interior lights and their lamp strips; the tail lamps are its only outside lights.
+  component(root, "Wagon_v3")["fields"]["externalLights"] = refs(lenses.outside);
   Json lights = {{"name", "Interior lights"}, {"children", Json::array()}};
-  std::vector<int> lightIds;
+  std::vector<int> lightIds = lenses.inside;
   for (double z : {-3.0, 3.0}) {
     int id = 0;
     lights["children"].push_back(point("Ceiling light", Json::array({0, kRail + 3.3, z}), ids, id, Json::array({1, 0.88, 0.65}), 1.2, 6));
@@ -452,8 +498,9 @@ void coachFit(Json& root, Ids& ids) {
 
 }  // namespace
 
-bool dressTemplates(const std::filesystem::path& content, std::vector<TemplateFile>& out, std::string& error) {
-  Dresser d(content);
+bool dressTemplates(const std::filesystem::path& content, const std::vector<std::string>& meshes,
+                    std::vector<TemplateFile>& out, std::string& error) {
+  Dresser d(content, meshes);
   std::string current;
   // Each step names the template it reads, so a fault names the file it is in.
   auto step = [&](const std::string& file, auto&& run) {

@@ -15,8 +15,9 @@ struct TemplateFile {
   std::string text;
 };
 
-// Reads the templates from `content` and answers every dressed template; false with `error`
-// naming the file and what is wrong with it.
-bool dressTemplates(const std::filesystem::path& content, std::vector<TemplateFile>& out, std::string& error);
+// Reads the templates from `content` and answers every dressed template, given the file names of
+// the stock meshes (meshes/stock/NAME); false with `error` naming the file and what is wrong with it.
+bool dressTemplates(const std::filesystem::path& content, const std::vector<std::string>& meshes,
+                    std::vector<TemplateFile>& out, std::string& error);
 
 }  // namespace stock

@@ -26,7 +26,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   tools::GeneratedFiles out("make-rolling-stock", content, check);
+  std::vector<std::string> meshes;
   for (const auto& m : stock::allMeshes()) {
+    meshes.push_back(m.file);
     std::string error;
     if (!m.mesh->validate(error)) {
       std::fprintf(stderr, "make-rolling-stock: %s: %s\n", m.file.c_str(), error.c_str());
@@ -36,7 +38,7 @@ int main(int argc, char** argv) {
   }
   std::vector<stock::TemplateFile> templates;
   std::string error;
-  if (!stock::dressTemplates(content, templates, error)) {
+  if (!stock::dressTemplates(content, meshes, templates, error)) {
     std::fprintf(stderr, "make-rolling-stock: %s\n", error.c_str());
     return 1;
   }
