@@ -180,8 +180,10 @@ TEST_F(Stock, LevelsOfDetailThinOutAndCoverEveryVisiblePart) {
       EXPECT_LT(tris, last);
       last = tris;
     }
-    // Every renderer of the vehicle, loads included, belongs to some level.
+    // Every renderer of the vehicle, loads included, belongs to some level; only the map
+    // marker, which the map camera alone draws, is always shown.
     for (auto* r : v->getComponentsInChildren<render::MeshRenderer>(true)) {
+      if (r->sceneObject().name() == "Map marker") continue;
       bool listed = false;
       for (auto& lod : g->lods)
         for (auto& x : lod.renderers) listed = listed || x.get() == r;

@@ -493,6 +493,29 @@ std::shared_ptr<platform::render::Mesh> fanBlades(int& tris) {
   return std::make_shared<platform::render::Mesh>(k.mesh());
 }
 
+// Flat convex outlines in the x/z plane (outline points as (x, z)) facing up, one fan each.
+std::shared_ptr<platform::render::Mesh> flatShape(const char* name, const std::vector<std::vector<Vec2>>& outlines,
+                                                  int& tris) {
+  MeshKit k(name, 1);
+  auto& m = k.mesh();
+  for (auto& o : outlines) {
+    const auto first = static_cast<std::uint32_t>(m.vertices.size());
+    for (auto& p : o) {
+      m.vertices.emplace_back(p.x, 0.0f, p.y);
+      m.normals.emplace_back(0.0f, 1.0f, 0.0f);
+      m.uv.push_back(p);
+    }
+    for (std::uint32_t i = 1; i + 1 < o.size(); ++i) {
+      std::uint32_t a = first, b = first + i, c = first + i + 1;
+      // front faces towards the normal, whichever way the outline runs
+      if (glm::dot(glm::cross(m.vertices[b] - m.vertices[a], m.vertices[c] - m.vertices[a]), Vec3(0, 1, 0)) < 0) std::swap(b, c);
+      m.subMeshes[0].insert(m.subMeshes[0].end(), {a, b, c});
+    }
+  }
+  tris = k.triangles();
+  return std::make_shared<platform::render::Mesh>(m);
+}
+
 }  // namespace
 
 std::vector<NamedMesh> allMeshes() {
@@ -544,6 +567,12 @@ std::vector<NamedMesh> allMeshes() {
   add("coach_door.mesh", dl, t);
   auto fb = fanBlades(t);
   add("fan.mesh", fb, t);
+  // Map markers: an arrow over each locomotive pointing the way it faces, a plain block over each
+  // wagon, seen from above by the map camera.
+  auto arrow = flatShape("map_arrow", {{{-3.5f, 1.0f}, {0.0f, 7.5f}, {3.5f, 1.0f}}, {{-1.5f, -7.0f}, {-1.5f, 1.0f}, {1.5f, 1.0f}, {1.5f, -7.0f}}}, t);
+  add("map_arrow.mesh", arrow, t);
+  auto car = flatShape("map_car", {{{-1.3f, -6.3f}, {-1.3f, 6.3f}, {1.3f, 6.3f}, {1.3f, -6.3f}}}, t);
+  add("map_car.mesh", car, t);
   return out;
 }
 

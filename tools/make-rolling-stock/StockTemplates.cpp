@@ -19,8 +19,11 @@ using Json = nlohmann::ordered_json;
 constexpr double kRail = -1.5;    // rail top below the templates' origin
 constexpr double kBuffer = 1.06;  // buffer and coupler centres above rail top
 
-const char* const kVisuals[] = {"Body mesh", "Cab mesh", "Frame mesh", "Body",  "Front gear",
-                                "Back gear", "Lights",   "Interior lights", "Doors"};
+const char* const kVisuals[] = {"Body mesh", "Cab mesh", "Frame mesh",      "Body",  "Front gear",
+                                "Back gear", "Lights",   "Interior lights", "Doors", "Map marker"};
+
+constexpr int kMapLayer = 12;           // drawn by the map camera only, with the track's minimap strips
+constexpr double kMarkerHeight = 6.0;   // above the rail top, over the roofs
 
 std::string material(const std::string& name) { return "materials/stock/" + name + ".json"; }
 std::string meshFile(const std::string& name) { return "meshes/stock/" + name + ".mesh"; }
@@ -223,6 +226,19 @@ Lenses dress(Json& root, Ids& ids, const std::set<std::string>& meshes, const st
   return lenses;
 }
 
+// The vehicle's mark on the map: not in the level-of-detail group, so the map camera always draws it.
+void mapMarker(Json& root, const std::string& mesh, const std::string& mat) {
+  root["children"].push_back(Json{
+      {"name", "Map marker"},
+      {"layer", kMapLayer},
+      {"position", Json::array({0, kRail + kMarkerHeight, 0})},
+      {"components", Json::array({Json{{"type", "MeshFilter"}, {"fields", {{"mesh", meshFile(mesh)}}}},
+                                  Json{{"type", "MeshRenderer"},
+                                       {"fields", {{"materials", Json::array({material(mat)})},
+                                                   {"shadowCastingMode", 0},
+                                                   {"receiveShadows", false}}}}})}});
+}
+
 // Adds renderers made after the body (fan blades, loads, door leaves) to levels of the group.
 void alsoInLevels(Json& root, const std::vector<int>& ids, std::initializer_list<int> levels = {0, 1}) {
   Json& lods = component(root, "LODGroup")["fields"]["lods"];
@@ -342,6 +358,7 @@ class Dresser {
     Ids ids;
     const Lenses lenses = dress(root, ids, meshes_, "diesel", "diesel_crimson", 18.0, 9.0, true);
     locoLights(root, ids, lenses, 8.1, 2.85, 0.42);
+    mapMarker(root, "map_arrow", "map_marker");
     setPerformance(component(root, "TrainController_v3")["fields"], kDiesel);
     for (auto& f : child(root, "Fans")["children"]) {
       int bid = 0;
@@ -360,6 +377,7 @@ class Dresser {
     Ids ids;
     const Lenses lenses = dress(root, ids, meshes_, "electric", "electric_green", 18.0, 9.0, true);
     locoLights(root, ids, lenses, 8.2, 2.15, 0.95);
+    mapMarker(root, "map_arrow", "map_marker");
     removeChildren(root, {"Smoke", "Fans"});
     Json& f = component(root, "TrainController_v3")["fields"];
     f.erase("smokeParticles");
@@ -380,6 +398,7 @@ class Dresser {
     Ids ids;
     const Lenses lenses = dress(root, ids, meshes_, body, paint, 14.0, 7.0, false);
     tweak(root, ids, lenses);
+    mapMarker(root, "map_car", "map_car");
     save("templates/" + dst, Json{{"objects", Json::array({root})}});
   }
 
