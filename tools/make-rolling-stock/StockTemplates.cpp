@@ -296,7 +296,7 @@ struct Performance {
   std::vector<std::pair<double, double>> byGrade;  // (grade in %, share of the level top speed)
 };
 
-const Performance kDiesel{100, 1500, 12, {{-5, 1.12}, {-3, 1.08}, {0, 1}, {1, 0.8}, {2, 0.62}, {3, 0.48}, {5, 0.3}}};
+const Performance kDiesel{100, 1700, 12, {{-5, 1.12}, {-3, 1.08}, {0, 1}, {1, 0.8}, {2, 0.62}, {3, 0.48}, {5, 0.3}}};
 const Performance kElectric{120, 1600, 12, {{-5, 1.12}, {-3, 1.08}, {0, 1}, {1, 0.84}, {2, 0.68}, {3, 0.55}, {5, 0.36}}};
 
 double rounded(double v) { return std::round(v * 1e4) / 1e4; }
