@@ -81,7 +81,8 @@ TEST_F(MapView, EachVehicleShowsItsMarkOnTheMapLayerOnly) {
     bool arrow;
   };
   for (const Case& c : {Case{"locomotive.json", kArrow, true}, Case{"electric_locomotive.json", kArrow, true},
-                        Case{"box_wagon.json", kBlock, false}, Case{"coach.json", kBlock, false}}) {
+                        Case{"steam_locomotive.json", kArrow, true}, Case{"box_wagon.json", kBlock, false},
+                        Case{"coach.json", kBlock, false}, Case{"tender.json", kBlock, false}}) {
     SCOPED_TRACE(c.file);
     SceneObject* v = place(c.file);
     ASSERT_NE(v, nullptr);

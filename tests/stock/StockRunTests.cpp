@@ -73,7 +73,8 @@ TEST(StockRun, EachLocomotiveRunsFastOnTheLevelSlowerUphillAndPullsAwayAsWheelsO
     const char* file;
     float levelAtLeast;
   };
-  for (const Case& c : {Case{"locomotive.json", 95}, Case{"electric_locomotive.json", 115}}) {
+  for (const Case& c :
+       {Case{"locomotive.json", 95}, Case{"electric_locomotive.json", 115}, Case{"steam_locomotive.json", 90}}) {
     SCOPED_TRACE(c.file);
     const RunResult level = fullThrottle(c.file, 0);
     const RunResult uphill = fullThrottle(c.file, 0.02);
@@ -95,7 +96,7 @@ TEST(StockRun, EachLocomotiveRunsFastOnTheLevelSlowerUphillAndPullsAwayAsWheelsO
 }
 
 TEST(StockRun, ThePowerCurveFallsSteadilyFromDownhillToUphill) {
-  for (const char* file : {"locomotive.json", "electric_locomotive.json"}) {
+  for (const char* file : {"locomotive.json", "electric_locomotive.json", "steam_locomotive.json"}) {
     SCOPED_TRACE(file);
     StraightTrack track(0);
     TrainController_v3* loco = track.place(file, 100);

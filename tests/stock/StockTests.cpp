@@ -27,7 +27,7 @@ namespace {
 
 const char* const kVehicles[] = {"locomotive.json",  "game_locomotive.json", "electric_locomotive.json",
                                  "game_electric_locomotive.json", "box_wagon.json", "tank_wagon.json",
-                                 "hopper_wagon.json", "coach.json"};
+                                 "hopper_wagon.json", "coach.json", "steam_locomotive.json", "tender.json"};
 
 struct Stock : ::testing::Test {
   Engine engine;
@@ -151,13 +151,23 @@ TEST_F(Stock, WheelsFitTheGaugeOfTheTrackAndStandOnTheRailTop) {
     SCOPED_TRACE(file);
     SceneObject* v = place(file);
     ASSERT_NE(v, nullptr);
+    // Two wheelsets in each bogie; the steam locomotive's driving wheels sit between them. Every
+    // wheel stands on the rail top and turns with the vehicle's speed.
+    int inBogies = 0;
     const auto wheels = v->getComponentsInChildren<TrainWheel_v3>();
-    EXPECT_EQ(wheels.size(), 4u);
     for (auto* wh : wheels) {
-      EXPECT_FLOAT_EQ(wh->radius, Dimensions::kWheelRadius);
+      const bool bogie = wh->sceneObject().parent()->name().find("bogie") != std::string::npos;
+      inBogies += bogie;
+      EXPECT_FLOAT_EQ(wh->radius, bogie ? Dimensions::kWheelRadius : Dimensions::kDriverRadius);
       EXPECT_NEAR(wh->transform().position().y - wh->radius, railTop(v), 0.005f);
-      EXPECT_NE(wh->sceneObject().findChild("Wheelset LOD0"), nullptr);
+      EXPECT_NE(wh->sceneObject().findChild(bogie ? "Wheelset LOD0" : "Driver LOD0"), nullptr);
+      EXPECT_TRUE(wh->visualWheels);
     }
+    EXPECT_EQ(inBogies, 4);
+    IRailwayVehicle* vehicle = v->getComponent<TrainController_v3>();
+    if (!vehicle) vehicle = v->getComponent<Wagon_v3>();
+    ASSERT_NE(vehicle, nullptr);
+    EXPECT_EQ(vehicle->Wheels().size(), wheels.size());
     engine.destroyImmediate(v);
   }
 }
@@ -218,7 +228,8 @@ TEST_F(Stock, LampLensesGoDarkWithTheirLightsAndLightUpAgain) {
     const char* file;
     int outside, inside;
   };
-  for (const Case& c : {Case{"locomotive.json", 2, 0}, Case{"electric_locomotive.json", 2, 0}, Case{"coach.json", 1, 1}}) {
+  for (const Case& c : {Case{"locomotive.json", 2, 0}, Case{"electric_locomotive.json", 2, 0},
+                        Case{"steam_locomotive.json", 2, 0}, Case{"coach.json", 1, 1}, Case{"tender.json", 1, 0}}) {
     SCOPED_TRACE(c.file);
     SceneObject* v = place(c.file);
     ASSERT_NE(v, nullptr);

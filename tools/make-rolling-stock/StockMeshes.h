@@ -27,6 +27,7 @@ struct Dimensions {
   static constexpr float kBufferHeight = 1.06f;   // buffer and coupler centres above rail top
   static constexpr float kBufferSpacing = 1.75f;  // between the buffers' centres
   static constexpr float kBufferLength = 0.6f;    // headstock to buffer face
+  static constexpr float kDriverRadius = 0.8f;    // the steam locomotive's driving wheels
 };
 
 struct NamedMesh {

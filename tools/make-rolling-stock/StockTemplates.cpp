@@ -24,6 +24,7 @@ const char* const kVisuals[] = {"Body mesh", "Cab mesh", "Frame mesh",      "Bod
 
 constexpr int kMapLayer = 12;           // drawn by the map camera only, with the track's minimap strips
 constexpr double kMarkerHeight = 6.0;   // above the rail top, over the roofs
+constexpr double kDriverRadius = 0.8;   // the steam locomotive's driving wheels
 
 std::string material(const std::string& name) { return "materials/stock/" + name + ".json"; }
 std::string meshFile(const std::string& name) { return "meshes/stock/" + name + ".mesh"; }
@@ -297,6 +298,7 @@ struct Performance {
 };
 
 const Performance kDiesel{100, 1700, 12, {{-5, 1.12}, {-3, 1.08}, {0, 1}, {1, 0.8}, {2, 0.62}, {3, 0.48}, {5, 0.3}}};
+const Performance kSteam{95, 1600, 12, {{-5, 1.1}, {-3, 1.06}, {0, 1}, {1, 0.78}, {2, 0.6}, {3, 0.46}, {5, 0.28}}};
 const Performance kElectric{120, 1600, 12, {{-5, 1.12}, {-3, 1.08}, {0, 1}, {1, 0.84}, {2, 0.68}, {3, 0.55}, {5, 0.36}}};
 
 double rounded(double v) { return std::round(v * 1e4) / 1e4; }
@@ -389,6 +391,55 @@ class Dresser {
     save("templates/electric_locomotive.json", doc);
   }
 
+  // Built like the diesel; driven by three pairs of large wheels between its two trucks, which
+  // are the diesel's bogies (the physics is the same).
+  void steam(Json doc) {
+    Json& root = doc["objects"][0];
+    root["name"] = "Steam locomotive";
+    strip(root);
+    Ids ids;
+    const Lenses lenses = dress(root, ids, meshes_, "steam", "steam_black", 18.0, 9.0, false);
+    locoLights(root, ids, lenses, 8.4, 1.95, 0.6);
+    mapMarker(root, "map_arrow", "map_marker");
+    removeChildren(root, {"Fans"});
+    Json& f = component(root, "TrainController_v3")["fields"];
+    f["locomotiveFans"] = Json::array();
+    f["trainWeight"] = 95.0;
+    setPerformance(f, kSteam);
+    f["idleEnginePitch"] = 0.5;
+    f["maxEnginePitch"] = 0.85;
+    f["minSmokeEmission"] = 6.0;
+    f["maxSmokeEmission"] = 90.0;
+    component(root, "Rigidbody")["fields"]["mass"] = 95000.0;
+    Json& smoke = child(root, "Smoke");
+    smoke["position"] = Json::array({0, kRail + 4.35, 6.3});  // out of the chimney
+    Json& puff = component(smoke, "ParticleEmitter")["fields"];
+    puff["startSize"] = Json::array({0.8, 1.8});
+    puff["startColour"] = Json::array({0.22, 0.22, 0.22, 0.7});
+    Json& body = child(root, "Body");
+    std::vector<int> drivers, meshes;
+    int n = 0;
+    for (double z : {3.3, 1.5, -0.3}) {
+      const int wid = ids();
+      Json wheel = {{"name", "Driver " + std::to_string(++n)},
+                    {"position", Json::array({0, kDriverRadius, z})},
+                    {"components", Json::array({Json{{"type", "TrainWheel_v3"},
+                                                     {"id", wid},
+                                                     {"fields", {{"visualWheels", true}, {"radius", kDriverRadius}}}}})},
+                    {"children", Json::array()}};
+      for (int lod = 0; lod < 2; ++lod) {
+        int rid = 0;
+        const std::string l = std::to_string(lod);
+        wheel["children"].push_back(renderer("Driver LOD" + l, "driver_lod" + l, {"wheel"}, ids, rid));
+        meshes.push_back(rid);
+      }
+      body["children"].push_back(std::move(wheel));
+      f["wheelsScripts"].push_back(Json{{"ref", wid}});
+    }
+    alsoInLevels(root, meshes);
+    save("templates/steam_locomotive.json", doc);
+  }
+
   template <class Tweak>
   void wagon(const std::string& src, const std::string& dst, const std::string& body, const std::string& paint,
              const std::string& name, Tweak tweak) {
@@ -445,6 +496,21 @@ void hopperLoad(Json& root, Ids& ids, const Lenses&) {
   Json& d = component(root, "WagonDetails")["fields"];
   d["weight_empty"] = 22.0;
   d["weight_full"] = 80.0;
+  d["HasCargo"] = true;
+}
+
+void tenderFit(Json& root, Ids& ids, const Lenses& lenses) {
+  component(root, "Wagon_v3")["fields"]["externalLights"] = refs(lenses.outside);
+  Json& c = cargo(root);
+  c["name"] = "Coal";
+  c.erase("active");
+  int lid = 0;
+  c["children"] = Json::array(
+      {renderer("Load mesh", "tender_coal", {"coal"}, ids, lid, Json::array({0, kRail - c["position"][1].get<double>(), 0}))});
+  alsoInLevels(root, {lid}, {0, 1, 2});
+  Json& d = component(root, "WagonDetails")["fields"];
+  d["weight_empty"] = 30.0;
+  d["weight_full"] = 62.0;
   d["HasCargo"] = true;
 }
 
@@ -530,12 +596,14 @@ bool dressTemplates(const std::filesystem::path& content, const std::vector<std:
     Json diesel;
     step("locomotive.json", [&] { diesel = d.diesel(); });
     step("locomotive.json", [&] { d.electric(diesel); });
+    step("locomotive.json", [&] { d.steam(diesel); });
     step("box_wagon.json", [&] { d.wagon("box_wagon.json", "box_wagon.json", "box_wagon", "box_wagon_brown", "", boxLoad); });
     step("tank_wagon.json", [&] { d.wagon("tank_wagon.json", "tank_wagon.json", "tank_wagon", "tank_wagon_black", "", tankLoad); });
     step("box_wagon.json", [&] {
       d.wagon("box_wagon.json", "hopper_wagon.json", "hopper_wagon", "hopper_wagon_grey", "Hopper wagon", hopperLoad);
     });
     step("box_wagon.json", [&] { d.wagon("box_wagon.json", "coach.json", "coach", "coach_green", "Passenger coach", coachFit); });
+    step("box_wagon.json", [&] { d.wagon("box_wagon.json", "tender.json", "tender", "steam_black", "Tender", tenderFit); });
   } catch (const std::exception& e) {
     error = current + ": " + e.what();
     return false;
