@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "StockMeshes.h"
+
 namespace stock {
 
 namespace {
@@ -16,15 +18,18 @@ namespace {
 // Keys keep the order they are written in, so the files read top-down like the scene tree.
 using Json = nlohmann::ordered_json;
 
-constexpr double kRail = -1.5;    // rail top below the templates' origin
-constexpr double kBuffer = 1.06;  // buffer and coupler centres above rail top
+// Measurements as the files show them: rounded to 0.1 mm, so single-precision values read plainly.
+double rounded(double v) { return std::round(v * 1e4) / 1e4; }
+
+constexpr double kRail = -1.5;  // rail top below the templates' origin
+const double kBuffer = rounded(Dimensions::kBufferHeight);
+const double kDriverRadius = rounded(Dimensions::kDriverRadius);
 
 const char* const kVisuals[] = {"Body mesh", "Cab mesh", "Frame mesh",      "Body",  "Front gear",
                                 "Back gear", "Lights",   "Interior lights", "Doors", "Map marker"};
 
 constexpr int kMapLayer = 12;           // drawn by the map camera only, with the track's minimap strips
 constexpr double kMarkerHeight = 6.0;   // above the rail top, over the roofs
-constexpr double kDriverRadius = 0.8;   // the steam locomotive's driving wheels
 
 std::string material(const std::string& name) { return "materials/stock/" + name + ".json"; }
 std::string meshFile(const std::string& name) { return "meshes/stock/" + name + ".mesh"; }
@@ -300,8 +305,6 @@ struct Performance {
 const Performance kDiesel{100, 1700, 12, {{-5, 1.12}, {-3, 1.08}, {0, 1}, {1, 0.8}, {2, 0.62}, {3, 0.48}, {5, 0.3}}};
 const Performance kSteam{95, 1600, 12, {{-5, 1.1}, {-3, 1.06}, {0, 1}, {1, 0.78}, {2, 0.6}, {3, 0.46}, {5, 0.28}}};
 const Performance kElectric{120, 1600, 12, {{-5, 1.12}, {-3, 1.08}, {0, 1}, {1, 0.84}, {2, 0.68}, {3, 0.55}, {5, 0.36}}};
-
-double rounded(double v) { return std::round(v * 1e4) / 1e4; }
 
 // HPT keys [slope, factor, in tangent, out tangent], smooth through the points.
 Json powerCurve(const Performance& p) {
