@@ -518,7 +518,8 @@ TEST(Rails, GuidesGoRoundAClosedLoopThroughItsSeam) {
   struct Case {
     const char* name;
     float start;  // the car's centre, metres along the loop from the seam
-  } cases[] = {{"across the seam", 0.0f}, {"running into it", -20.0f}};
+    float speed;  // m/s along the car's forward axis
+  } cases[] = {{"across the seam", 0.0f, 10.0f}, {"running into it", -20.0f, 10.0f}, {"backing into it", 20.0f, -10.0f}};
   for (const Case& c : cases) {
     World world;
     auto line = arcLine(radius, 360);
@@ -531,8 +532,8 @@ TEST(Rails, GuidesGoRoundAClosedLoopThroughItsSeam) {
     Quat yaw = glm::angleAxis(std::atan2(front.x - rear.x, front.z - rear.z), Vec3(0, 1, 0));
     RailCar car(world, (front + rear) * 0.5f, yaw);
     float worst = 0;
-    for (int i = 0; i < 250; ++i) {  // 50 m at 10 m/s
-      car.body->setVelocity(car.body->pose().rotation * Vec3(0, 0, 10));
+    for (int i = 0; i < 250; ++i) {  // 50 m
+      car.body->setVelocity(car.body->pose().rotation * Vec3(0, 0, c.speed));
       world.step(0.02f);
       for (auto* g : car.guides) {
         WorldPose p = car.body->pose();
