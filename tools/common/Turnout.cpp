@@ -117,11 +117,20 @@ std::vector<Vec3> sampleBezierChain(const std::vector<Vec3>& c, float spacing) {
   out.push_back(c.front());
   spacing = std::max(spacing, 0.01f);
   for (size_t i = 0; i + 3 < c.size(); i += 3) {
-    // Fine steps along the curve, kept whenever they are `spacing` from the last point kept.
-    const int steps = 400;
+    // Fine steps along the curve; where one passes `spacing` from the last point kept, the point
+    // at that distance is found between it and the step before.
+    const float hull = glm::distance(c[i], c[i + 1]) + glm::distance(c[i + 1], c[i + 2]) + glm::distance(c[i + 2], c[i + 3]);
+    const int steps = std::max(8, static_cast<int>(std::ceil(hull / spacing * 20.0f)));
+    Vec3 prev = c[i];
     for (int k = 1; k <= steps; ++k) {
       const Vec3 q = Varnock::Splines::Bezier::GetPoint(c[i], c[i + 1], c[i + 2], c[i + 3], float(k) / steps);
-      if (glm::distance(q, out.back()) >= spacing) out.push_back(q);
+      while (glm::distance(q, out.back()) >= spacing) {
+        const float a = glm::distance(prev, out.back()), b = glm::distance(q, out.back());
+        const float f = b > a ? (spacing - a) / (b - a) : 1.0f;
+        out.push_back(prev + (q - prev) * std::clamp(f, 0.0f, 1.0f));
+        prev = out.back();
+      }
+      prev = q;
     }
   }
   if (glm::distance(c.back(), out.back()) > 1e-4f) {
