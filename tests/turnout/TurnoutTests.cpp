@@ -76,7 +76,9 @@ TEST(TurnoutGeometry, RejectsBranchesThatMakeNoTurnout) {
     const char* what;
     TurnoutGeometry g;
   };
-  TurnoutGeometry shifted = standard(), backwards = standard(), shortMain = standard(), crossing = standard();
+  TurnoutGeometry shifted = standard(), backwards = standard(), shortMain = standard(), crossing = standard(),
+                  broken = standard();
+  broken.branch[5].y = std::nanf("");
   for (auto& p : shifted.branch) p.y += 0.5f;
   for (auto& p : backwards.branch) p.x = -p.x;
   shortMain.mainLength = 20.0f;
@@ -86,6 +88,7 @@ TEST(TurnoutGeometry, RejectsBranchesThatMakeNoTurnout) {
                         {"running backwards", backwards},
                         {"main line ending before the frog", shortMain},
                         {"leaving to the other side", crossing},
+                        {"a point that is not a number", broken},
                         {"no branch", TurnoutGeometry{}}};
   for (const Case& c : cases) {
     std::string why;
@@ -169,6 +172,26 @@ TEST(TurnoutPlacement, WorldBranchBecomesTheTurnoutsOwnFrame) {
   wrongSide.side = 1;
   EXPECT_FALSE(turnout::makeTurnout(wrongSide, "track/turnouts/test", next, t, error));
   EXPECT_NE(error.find("Test turnout"), std::string::npos) << error;
+}
+
+TEST(TurnoutPlacement, TakesAnSShapedSidingSampledFromItsSpline) {
+  // A siding as the game lays them: one cubic, straight at both ends, 4.5 m over in 40 m, here
+  // heading -z with the siding towards +x (on the left).
+  const Vec3 p0(200, 2.4f, 110);
+  turnout::TurnoutPlacement p;
+  p.name = "Siding turnout";
+  p.points = p0;
+  p.heading = {0, 0, -1};
+  p.side = -1;
+  p.mainLength = 34.8f;
+  p.branch = turnout::sampleBezierChain({p0, p0 + Vec3(0, 0, -20), p0 + Vec3(4.5f, 0, -20), p0 + Vec3(4.5f, 0, -40)}, 0.5f);
+  int next = 1;
+  turnout::TurnoutContent t;
+  std::string error;
+  ASSERT_TRUE(turnout::makeTurnout(p, "track/turnouts/test", next, t, error)) << error;
+  const float zc = t.geometry.crossingZ();
+  EXPECT_NEAR(t.geometry.branchX(zc), 2.0f * kRc, 0.1f);
+  EXPECT_LT(t.geometry.heelZ(), zc);
 }
 
 TEST(TurnoutPlacement, BezierSamplesAreEvenAndEndAtTheLastPoint) {

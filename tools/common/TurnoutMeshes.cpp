@@ -183,6 +183,9 @@ float TurnoutGeometry::noseZ() const {
 
 bool TurnoutGeometry::valid(std::string& why) const {
   if (branch.size() < 2) return why = "the branch needs at least two points", false;
+  for (const Vec2& b : branch)
+    if (!std::isfinite(b.x) || !std::isfinite(b.y)) return why = "the branch has a point that is not a number", false;
+  if (!std::isfinite(mainLength)) return why = "the main line's length is not a number", false;
   if (std::abs(branch.front().x) > 0.05f || std::abs(branch.front().y) > 0.05f)
     return why = "the branch does not start at the points", false;
   for (size_t i = 1; i < branch.size(); ++i) {
