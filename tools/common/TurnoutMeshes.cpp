@@ -72,22 +72,33 @@ void sweepRail(Mesh& m, int sub, const std::vector<Vec2>& outline, const XofZ& x
     const Vec3 d = platform::math::normalized(centre[std::min(i + 1, centre.size() - 1)] - centre[i ? i - 1 : 0]);
     return Vec3(d.z, 0.0f, -d.x);
   };
-  for (size_t k = 0; k + 1 < zs.size(); ++k) {
-    const Vec3 l0 = lateral(k), l1 = lateral(k + 1);
-    const float s0 = scale ? scale(zs[k]) : 1.0f, s1 = scale ? scale(zs[k + 1]) : 1.0f;
-    float u = 0.0f;
-    for (size_t i = 0; i + 1 < outline.size(); ++i) {
-      const Vec2 a = outline[i], b = outline[i + 1], e = b - a;
-      const Vec3 nl = platform::math::normalized(Vec3(-e.y, e.x, 0.0f));
-      const Vec3 n = platform::math::normalized(0.5f * (l0 + l1) * nl.x + Vec3(0, nl.y, 0));
-      const Vec3 p[4] = {centre[k] + l0 * (a.x * s0) + Vec3(0, a.y, 0), centre[k] + l0 * (b.x * s0) + Vec3(0, b.y, 0),
-                         centre[k + 1] + l1 * (b.x * s1) + Vec3(0, b.y, 0),
-                         centre[k + 1] + l1 * (a.x * s1) + Vec3(0, a.y, 0)};
-      const float len = glm::length(e);
-      const Vec2 uv[4] = {Vec2(u, zs[k]), Vec2(u + len, zs[k]), Vec2(u + len, zs[k + 1]), Vec2(u, zs[k + 1])};
-      quad(m, sub, p, n, uv);
-      u += len;
+  // One strip of quads per outline edge, its rings shared along the rail.
+  float u = 0.0f;
+  for (size_t i = 0; i + 1 < outline.size(); ++i) {
+    const Vec2 a = outline[i], b = outline[i + 1], e = b - a;
+    const Vec3 nl = platform::math::normalized(Vec3(-e.y, e.x, 0.0f));
+    const float len = glm::length(e);
+    const auto base = static_cast<std::uint32_t>(m.vertices.size());
+    for (size_t k = 0; k < zs.size(); ++k) {
+      const Vec3 l = lateral(k);
+      const float sc = scale ? scale(zs[k]) : 1.0f;
+      const Vec3 n = platform::math::normalized(l * nl.x + Vec3(0, nl.y, 0));
+      const Vec2 corners[2] = {a, b};
+      for (int c = 0; c < 2; ++c) {
+        m.vertices.push_back(centre[k] + l * (corners[c].x * sc) + Vec3(0, corners[c].y, 0));
+        m.normals.push_back(n);
+        m.tangents.emplace_back(0.0f, 0.0f, 1.0f, 1.0f);
+        m.uv.emplace_back(c ? u + len : u, zs[k]);
+      }
     }
+    for (std::uint32_t k = 0; k + 1 < zs.size(); ++k) {
+      const std::uint32_t a0 = base + 2 * k, b0 = a0 + 1, a1 = a0 + 2, b1 = a0 + 3;
+      std::uint32_t t[6] = {a0, b0, b1, a0, b1, a1};
+      const Vec3 cr = glm::cross(m.vertices[b0] - m.vertices[a0], m.vertices[b1] - m.vertices[a0]);
+      if (glm::dot(cr, m.normals[a0]) < 0.0f) std::swap(t[1], t[2]), std::swap(t[4], t[5]);
+      m.subMeshes[sub].insert(m.subMeshes[sub].end(), t, t + 6);
+    }
+    u += len;
   }
 }
 
