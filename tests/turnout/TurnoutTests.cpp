@@ -168,6 +168,13 @@ TEST(TurnoutPlacement, WorldBranchBecomesTheTurnoutsOwnFrame) {
   for (auto& [path, bytes] : t.meshes) EXPECT_EQ(path.rfind("track/turnouts/test/test_turnout_", 0), 0u) << path;
   EXPECT_GT(next, 500);
 
+  // A baked centre line runs on a few metres behind the points: the same turnout.
+  auto overrun = southbound();
+  for (float back : {0.5f, 2.0f, 3.25f}) overrun.branch.insert(overrun.branch.begin(), overrun.points + Vec3(0, 0.6f, back));
+  turnout::TurnoutContent same;
+  ASSERT_TRUE(turnout::makeTurnout(overrun, "track/turnouts/test", next, same, error)) << error;
+  EXPECT_NEAR(same.geometry.crossingZ(), t.geometry.crossingZ(), 1e-3f);
+
   auto wrongSide = southbound();
   wrongSide.side = 1;
   EXPECT_FALSE(turnout::makeTurnout(wrongSide, "track/turnouts/test", next, t, error));

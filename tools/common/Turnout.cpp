@@ -40,9 +40,20 @@ bool makeTurnout(const TurnoutPlacement& p, const std::string& meshFolder, int& 
   turnoutmeshes::TurnoutGeometry& g = out.geometry;
   g.side = static_cast<int>(side);
   g.mainLength = p.mainLength;
+  // Samples behind the points (a baked centre line runs on past its ends) are left out; the
+  // line then starts where it crosses the points.
+  platform::Vec2 behind(0.0f);
+  bool wasBehind = false;
   for (const Vec3& w : p.branch) {
     const Vec3 d = w - p.points;
-    g.branch.emplace_back(glm::dot(d, forward), side * glm::dot(d, right));
+    const platform::Vec2 s(glm::dot(d, forward), side * glm::dot(d, right));
+    if (s.x < 0.0f) {
+      behind = s;
+      wasBehind = g.branch.empty();
+      continue;
+    }
+    if (wasBehind && g.branch.empty() && s.x > 1e-4f) g.branch.push_back(behind + (s - behind) * (-behind.x / (s.x - behind.x)));
+    g.branch.push_back(s);
   }
   std::string why;
   if (!g.valid(why)) return error = p.name + ": " + why, false;

@@ -15,10 +15,10 @@
 //   for (auto& [path, bytes] : t.meshes) files.put(path, bytes);   // paths inside content/
 //   turnout::wireToSwitch(switchComponent["fields"], t);
 //
-// Positions are those of the track's spline (the bed's foot; rails run 0.6 m above). The branch
-// is given up to where its own visible track resumes (3 m or so from the main line's centre);
-// the samples of a baked rail collider, less its 0.6 m rail height, or sampleBezierChain of the
-// branch spline's control points serve. Under the turnout the tracks should show no visible mesh
+// `points` is at the height of the track's spline (the bed's foot; rails run 0.6 m above); the
+// branch's heights are not used. The branch is given up to where its own visible track resumes
+// (3 m or so from the main line's centre): the samples of its baked rail collider or
+// sampleBezierChain of its spline's control points serve; samples behind the points are ignored. Under the turnout the tracks should show no visible mesh
 // of their own: give the pieces of main line and branch that run through it the guide profile
 // (track/track_guide_profile.json: rail collider and minimap only), and the branch beyond it the
 // branch profile (track/track_branch_profile.json), whose bed lies below the main line's where
