@@ -6,7 +6,8 @@
 // Use:
 //   turnout::TurnoutPlacement p;
 //   p.name = "Siding 1 turnout";
-//   p.points = {200, 2.4f, 110};  p.heading = {0, 0, -1};  p.side = +1;   // branch to the right
+//   p.points = {200, 2.4f, 110};  p.heading = {0, 0, -1};
+//   p.side = -1;                   // the siding lies towards +x: left of a -z heading
 //   p.branch = centreLine;         // world points of the branch, from the points outward
 //   p.mainLength = 34.8f;          // along the main line, where its own visible track resumes
 //   turnout::TurnoutContent t;
@@ -18,8 +19,9 @@
 // `points` is at the height of the track's spline (the bed's foot; rails run 0.6 m above); the
 // branch's heights are not used. The branch is given up to where its own visible track resumes
 // (3 m or so from the main line's centre): the samples of its baked rail collider or
-// sampleBezierChain of its spline's control points serve; samples behind the points are ignored. Under the turnout the tracks should show no visible mesh
-// of their own: give the pieces of main line and branch that run through it the guide profile
+// sampleBezierChain of its spline's control points serve; samples behind the points are ignored.
+// Under the turnout the tracks should show no visible mesh of their own: give the pieces of main
+// line and branch that run through it the guide profile
 // (track/track_guide_profile.json: rail collider and minimap only), and the branch beyond it the
 // branch profile (track/track_branch_profile.json), whose bed lies below the main line's where
 // the two beds still overlap.
@@ -38,8 +40,10 @@ using platform::Vec3;
 struct TurnoutPlacement {
   std::string name;           // the turnout object's name; its mesh files are named after it
   Vec3 points{0.0f};          // track centre at the blade tips
-  Vec3 heading{0, 0, 1};      // along the main line, from the points towards the frog
-  int side = 1;               // +1: the branch leaves to the right of `heading`, -1: to the left
+  Vec3 heading{0, 0, 1};      // along the main line, from the points towards the frog (at a
+                              // trailing junction, against the way the main line is laid)
+  int side = 1;               // +1: the branch leaves to the right of `heading` (x is right of
+                              // z, so heading +z: towards +x), -1: to the left
   std::vector<Vec3> branch;   // the branch's centre line in world space, from the points outward
   float mainLength = 0.0f;    // along the main line from the points, where its own track resumes
   bool diverging = false;     // the switch's starting position: true when it starts on the branch
