@@ -129,16 +129,25 @@ TEST(TurnoutMeshes, BothHandsFaceOutwardsAndMirrorEachOther) {
   }
 }
 
-TEST(TrackMeshes, BranchBedLiesBelowTheMainBedWithRailsAtTheSameHeight) {
+// Highest point of a sub-mesh.
+float top(const platform::render::Mesh& m, int sub) {
+  float y = -1e9f;
+  for (auto i : m.subMeshes[sub]) y = std::max(y, m.vertices[i].y);
+  return y;
+}
+
+TEST(TrackMeshes, SurfacesThatOverlapAtJunctionsAreNeverCoplanar) {
   for (int lod = 0; lod < 3; ++lod) {
     const auto main = trackmeshes::visibleLevel(lod), branch = trackmeshes::branchLevel(lod);
-    auto top = [](const platform::render::Mesh& m, int sub) {
-      float y = -1e9f;
-      for (auto i : m.subMeshes[sub]) y = std::max(y, m.vertices[i].y);
-      return y;
-    };
+    const TurnoutLevel turnout = buildLevel(standard(), lod);
+    // A branch's bed under the main line's, a turnout's above both; rails all at one height.
     EXPECT_LT(top(*branch, 0), top(*main, 0) - 0.02f) << lod;
+    EXPECT_GT(top(*turnout.fixed, 0), top(*main, 0) + 0.005f) << lod;
     EXPECT_FLOAT_EQ(top(*branch, 2), top(*main, 2)) << lod;
+    EXPECT_FLOAT_EQ(top(*turnout.fixed, 2), top(*main, 2)) << lod;
+    if (lod < 2) {
+      EXPECT_GT(top(*turnout.fixed, 1), top(*main, 1) + 0.002f) << lod;  // timbers over sleepers
+    }
   }
 }
 

@@ -28,6 +28,10 @@ constexpr float kProbeStep = 0.05f;
 // The point machine stands on the first two timbers, outside the stock rail away from the branch.
 constexpr float kMachineX0 = -1.85f, kMachineX1 = -1.35f, kMachineZ0 = 0.15f, kMachineZ1 = 0.95f, kMachineTop = 0.78f;
 constexpr float kRodZ = 0.55f;
+// Bed and timbers stand a little proud of plain track's, so that where a scene leaves its tracks'
+// own meshes under the turnout the turnout's surfaces are the ones seen, not a flicker of both.
+constexpr float kBedTop = D::kBallastTop + 0.01f, kTimberTop = D::kSleeperTop + 0.004f;
+constexpr float kBedOverlap = 0.3f;
 
 using XofZ = std::function<float(float)>;
 
@@ -116,17 +120,18 @@ void beam(Mesh& m, int sub, Vec3 a, Vec3 b, float t) {
   }
 }
 
-// The combined bed of both tracks, cut square to the main line.
+// The combined bed of both tracks, cut square to the main line and closed at both ends. It
+// reaches a little past them over the plain track's beds, so no seam opens where they meet.
 void bed(Mesh& m, const TurnoutGeometry& g) {
-  const float top = D::kBallastTop;
+  const float top = kBedTop, z0 = -kBedOverlap, z1 = g.mainLength + kBedOverlap;
   auto outline = [&](float z) {
-    const float xb = g.branchX(std::min(z, g.branchEndZ()));
+    const float xb = g.branchX(std::clamp(z, 0.0f, g.branchEndZ()));
     return std::vector<Vec2>{Vec2(-D::kBallastFootHalfWidth, 0), Vec2(-D::kBallastTopHalfWidth, top),
                              Vec2(xb + D::kBallastTopHalfWidth, top), Vec2(xb + D::kBallastFootHalfWidth, 0)};
   };
-  const int n = std::max(1, static_cast<int>(std::ceil(g.mainLength / kTimberSpacing)));
+  const int n = std::max(1, static_cast<int>(std::ceil((z1 - z0) / kTimberSpacing)));
   for (int k = 0; k < n; ++k) {
-    const float za = g.mainLength * k / n, zb = g.mainLength * (k + 1) / n;
+    const float za = z0 + (z1 - z0) * k / n, zb = z0 + (z1 - z0) * (k + 1) / n;
     const auto a = outline(za), b = outline(zb);
     for (size_t i = 0; i + 1 < a.size(); ++i) {
       const Vec2 e = a[i + 1] - a[i];
@@ -135,6 +140,12 @@ void bed(Mesh& m, const TurnoutGeometry& g) {
       const Vec2 uv[4] = {Vec2(a[i].x, za), Vec2(a[i + 1].x, za), Vec2(b[i + 1].x, zb), Vec2(b[i].x, zb)};
       quad(m, 0, p, nrm, uv);
     }
+  }
+  for (const float z : {z0, z1}) {
+    const auto c = outline(z);
+    const Vec3 p[4] = {Vec3(c[0], z), Vec3(c[1], z), Vec3(c[2], z), Vec3(c[3], z)};
+    const Vec2 uv[4] = {c[0], c[1], c[2], c[3]};
+    quad(m, 0, p, Vec3(0, 0, z == z0 ? -1.0f : 1.0f), uv);
   }
 }
 
@@ -239,7 +250,7 @@ TurnoutLevel buildLevel(const TurnoutGeometry& g, int lod) {
     for (float z = 0.5f * kTimberSpacing; z + D::kSleeperHalfWidth <= L; z += kTimberSpacing) {
       const float x0 = z < kMachineZ1 ? kMachineX0 - 0.1f : -D::kSleeperHalfLength;
       const float x1 = (z <= g.branchEndZ() ? g.branchX(z) : 0.0f) + D::kSleeperHalfLength;
-      box(f, 1, Vec3(x0, D::kBallastTop, z - D::kSleeperHalfWidth), Vec3(x1, D::kSleeperTop, z + D::kSleeperHalfWidth),
+      box(f, 1, Vec3(x0, kBedTop, z - D::kSleeperHalfWidth), Vec3(x1, kTimberTop, z + D::kSleeperHalfWidth),
           lod == 0);
     }
   }
@@ -259,7 +270,7 @@ TurnoutLevel buildLevel(const TurnoutGeometry& g, int lod) {
   const float c0 = nose - kCheckHalfLength, c1 = nose + kCheckHalfLength;
   sweepRail(f, 2, rail, [&](float z) { return -kRc + kBeside + flare(z, c0, c1); }, c0, c1, step);
   sweepRail(f, 2, rail, [&](float z) { return outer(z) - kBeside - flare(z, c0, c1); }, c0, c1, step);
-  box(f, 3, Vec3(kMachineX0, D::kSleeperTop, kMachineZ0), Vec3(kMachineX1, kMachineTop, kMachineZ1), lod <= 1);
+  box(f, 3, Vec3(kMachineX0, kTimberTop, kMachineZ0), Vec3(kMachineX1, kMachineTop, kMachineZ1), lod <= 1);
 
   auto blades = [&](bool diverging) {
     auto m = newMesh(std::string(diverging ? "turnout_blades_diverging" : "turnout_blades_straight") + suffix, 1);
