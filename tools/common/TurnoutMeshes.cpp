@@ -104,6 +104,23 @@ void sweepRail(Mesh& m, int sub, const std::vector<Vec2>& outline, const XofZ& x
     }
     u += len;
   }
+  // End caps, so a rail's end (a blade's tip, a nose, a flared wing) is not seen through. The
+  // outline is symmetric about the rail's centre, so its halves pair up into convex quads.
+  const size_t corners = outline.size();
+  if (corners < 4) return;
+  for (const size_t k : {size_t(0), zs.size() - 1}) {
+    const Vec3 l = lateral(k);
+    const float sc = scale ? scale(zs[k]) : 1.0f;
+    const Vec3 along = platform::math::normalized(Vec3(-l.z, 0.0f, l.x));
+    const Vec3 facing = k == 0 ? -along : along;
+    auto at = [&](size_t i) { return centre[k] + l * (outline[i].x * sc) + Vec3(0, outline[i].y, 0); };
+    for (size_t i = 0; i + 1 < corners / 2; ++i) {
+      const size_t j = corners - 1 - i;
+      const Vec3 p[4] = {at(i), at(i + 1), at(j - 1), at(j)};
+      const Vec2 uv[4] = {outline[i], outline[i + 1], outline[j - 1], outline[j]};
+      quad(m, sub, p, facing, uv);
+    }
+  }
 }
 
 // A square beam from a to b.
