@@ -226,7 +226,8 @@ cameras = {"name": "Cameras", "id": CAMS, "components": [
     {"type": "CameraManager"}]}
 
 main_camera = {"name": "Main Camera", "tag": "MainCamera", "position": [-20, 10, 0], "components": [
-    {"type": "Camera", "fields": {"fieldOfView": 55, "nearClipPlane": 0.3, "farClipPlane": 800, "clearFlags": 0}},
+    {"type": "Camera", "fields": {"fieldOfView": 55, "nearClipPlane": 0.3, "farClipPlane": 800, "clearFlags": 0,
+                                "cullingMask": -4097}},
     {"type": "CameraBrain", "fields": {"defaultBlend": {"style": 1, "duration": 1.0}}},
     {"type": "AudioListener"}]}
 
