@@ -1,9 +1,14 @@
-// The world scene's terrain meets its track bed: along the whole track, across the ballast, the
-// ground lies just under the ballast's foot (never through it, never a gap below it) except where
-// the track crosses the bridge, and the ground is there under every metre of track.
+// The game scene's terrain meets its track bed: along the whole track and every branch of the yard,
+// across the ballast, the ground lies just under the ballast's foot (never through it, never a gap
+// below it) except where the track crosses the bridge, and the ground is there under every metre of
+// track. The town stands on its ground, and the default view keeps within a phone's budget.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <unistd.h>
+
+#include "game/StartupMode.h"
 
 #include "platform/core/Core.h"
 #include "platform/physics/PhysicsSystem.h"
@@ -26,9 +31,13 @@ TEST(WorldTerrain, MeetsTheTrackBedAlongTheWholeTrack) {
   config.playing = false;
   Engine engine(config);
   std::string error;
-  ASSERT_TRUE(engine.loadSceneFile("scenes/world.json", error)) << error;
+  ASSERT_TRUE(engine.loadSceneFile("scenes/game.json", error)) << error;
   auto splines = engine.findObjectsOfType<Spline>(true);
   ASSERT_GE(splines.size(), 10u);
+  for (const char* branch : {"Passing loop", "Siding 1", "Siding 2"}) {
+    SceneObject* o = engine.find(branch);
+    EXPECT_TRUE(o && o->getComponent<Spline>()) << branch;
+  }
   // Bridge decks and their abutments carry the track where the ground drops away.
   std::vector<render::Bounds> decks;
   for (auto* r : engine.findObjectsOfType<render::MeshRenderer>(true)) {
@@ -88,15 +97,58 @@ TEST(WorldTerrain, MeetsTheTrackBedAlongTheWholeTrack) {
   RecordProperty("samples", samples);
 }
 
+// Every building, street, pavement and park of the town rests on the ground: its foot neither
+// floats above the terrain nor sinks more than 10 cm into it.
+TEST(WorldTerrain, TheTownStandsOnItsGround) {
+  EngineConfig config;
+  config.contentDir = WORLD_CONTENT_DIR;
+  config.playing = false;
+  Engine engine(config);
+  std::string error;
+  ASSERT_TRUE(engine.loadSceneFile("scenes/game.json", error)) << error;
+  SceneObject* town = engine.find("Town");
+  ASSERT_NE(town, nullptr);
+  auto terrains = engine.findObjectsOfType<render::Terrain>(true);
+  ASSERT_EQ(terrains.size(), 1u);
+  int pieces = 0, floating = 0, buried = 0;
+  std::string firstFault;
+  const float base = town->transform().position().y;
+  for (SceneObject* group : {town->findChild("Streets"), town->findChild("Blocks")}) {
+    ASSERT_NE(group, nullptr);
+    for (auto* r : group->getComponentsInChildren<render::MeshRenderer>(true)) {
+      render::Bounds b;
+      // What stands on the ground: pieces whose foot is at the town's base, larger than a post.
+      if (!r->worldBounds(b) || b.min().y > base + 0.05f || b.size().x * b.size().z < 1.0f) continue;
+      ++pieces;
+      const Vec3 lo = b.min(), hi = b.max();
+      for (Vec3 p : {Vec3(lo.x, 0, lo.z), Vec3(hi.x, 0, lo.z), Vec3(lo.x, 0, hi.z), Vec3(hi.x, 0, hi.z), b.center}) {
+        float h;
+        if (!terrains.front()->sampleHeight(p, h)) continue;
+        const bool up = lo.y > h + 0.01f, down = lo.y < h - 0.1f;
+        floating += up, buried += down;
+        if ((up || down) && firstFault.empty())
+          firstFault = r->sceneObject().path() + ": foot " + std::to_string(lo.y) + ", ground " + std::to_string(h);
+      }
+    }
+  }
+  EXPECT_GT(pieces, 50);
+  EXPECT_EQ(floating, 0) << firstFault;
+  EXPECT_EQ(buried, 0) << firstFault;
+}
+
 }  // namespace
 
 namespace {
 
 using namespace platform::render;
 
-// Triangles and draws from the scene's own camera at every quality level, within what a
-// mid-range phone draws at 60 frames per second (300 000 triangles, 300 draws at the highest).
+// Triangles and draws from the game's default camera (the chase rig behind the free-build train at
+// the platform) at every quality level, within what a mid-range phone draws at 60 frames per second
+// (300 000 triangles, 300 draws at the highest).
 TEST(WorldTerrain, DefaultViewStaysWithinThePhoneBudgetAtEveryQualityLevel) {
+  const std::string prefs = (std::filesystem::temp_directory_path() / ("budget_prefs_" + std::to_string(::getpid()) + ".json")).string();
+  Prefs::open(prefs);
+  game::defaultToFreeBuild();
   EngineConfig config;
   config.contentDir = WORLD_CONTENT_DIR;
   Engine engine(config);
@@ -106,8 +158,8 @@ TEST(WorldTerrain, DefaultViewStaysWithinThePhoneBudgetAtEveryQualityLevel) {
   engine.addSystem(&physics);
   Screen::setSize(1280, 720);
   std::string error;
-  ASSERT_TRUE(engine.loadSceneFile("scenes/world.json", error)) << error;
-  engine.frame(0.02f);
+  ASSERT_TRUE(engine.loadSceneNow(1, error)) << error;
+  for (int f = 0; f < 90; ++f) engine.frame(1.0f / 60);  // the camera settles behind the train
   Camera* cam = Camera::main();
   ASSERT_TRUE(cam);
   const int levels = static_cast<int>(QualitySettings::presets().size());
@@ -131,8 +183,10 @@ TEST(WorldTerrain, DefaultViewStaysWithinThePhoneBudgetAtEveryQualityLevel) {
     EXPECT_LT(draws, 300u) << QualitySettings::presets()[q].name;
     EXPECT_LT(triangles, 300000) << QualitySettings::presets()[q].name;
   }
+  engine.loadSceneDocument(json{{"objects", json::array()}}, "empty", error);
   engine.removeSystem(&physics);
   engine.removeSystem(&renderer);
+  std::filesystem::remove(prefs);
 }
 
 }  // namespace
