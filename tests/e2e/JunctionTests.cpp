@@ -141,18 +141,26 @@ struct Junctions : ::testing::Test {
   }
 };
 
-TEST_F(Junctions, TheTrainTakesTheBranchTheButtonsSetForwardAndBackward) {
-  struct Case {
-    bool diverging, backward;
-    float kph;
-  };
-  std::vector<Case> cases;
+// Through the passing loop on either branch, either way, at each speed: one case per run, so the
+// runs share the machine's cores.
+struct PassingCase {
+  bool diverging, backward;
+  float kph;
+};
+
+struct PassingLoop : Junctions, ::testing::WithParamInterface<PassingCase> {};
+
+std::vector<PassingCase> passingCases() {
+  std::vector<PassingCase> cases;
   for (bool backward : {false, true})
     for (bool diverging : {false, true})
       for (float kph : {10.0f, 40.0f, 80.0f}) cases.push_back({diverging, backward, kph});
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.diverging ? "diverging" : "through") + (c.backward ? " backward at " : " forward at ") +
-                 std::to_string(int(c.kph)) + " km/h");
+  return cases;
+}
+
+TEST_P(PassingLoop, TheTrainTakesTheBranchTheButtonsSet) {
+  const PassingCase c = GetParam();
+  {
     // The train starts on the straight with room to reach the test speed before the facing
     // switch: v² / 2a at the locomotive's 5 km/h per second, and 40 m to settle.
     const float runUp = c.kph * c.kph / 36.0f + 40.0f;
@@ -206,6 +214,13 @@ TEST_F(Junctions, TheTrainTakesTheBranchTheButtonsSetForwardAndBackward) {
                 speedAtPoints, ceiling, worst, run->seconds());
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Junctions, PassingLoop, ::testing::ValuesIn(passingCases()),
+                         [](const ::testing::TestParamInfo<PassingCase>& info) {
+                           return std::string(info.param.diverging ? "Diverging" : "Through") +
+                                  (info.param.backward ? "Backward" : "Forward") + "At" +
+                                  std::to_string(int(info.param.kph)) + "kph";
+                         });
 
 // Each siding: the train is driven in at `kph` until its buffer stop halts it; the throttle
 // towards the stop does nothing, the switch cannot be thrown while the train passes the points,
