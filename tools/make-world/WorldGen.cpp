@@ -30,6 +30,7 @@ constexpr float kPieceLength = 150.0f;  // longest spline; keeps each baked mesh
 constexpr float kFlatHalfWidth = 6.5f;  // formation with its ditches; wide enough that no grid
                                         // triangle under the bed reaches a shaped slope
 constexpr float kWaterLevel = -5.0f;
+constexpr float kLakeHead = 280.0f;  // z where the river's valley begins, inside the loop
 
 // ---- noise ---------------------------------------------------------------------------------
 
@@ -390,7 +391,9 @@ struct Land {
     h += 30 * (1 - smoothstep(0, 500, edge));
     // The valley, its floor under the water.
     float dx = x - riverCentre(z);
-    float valley = std::exp(-(dx * dx) / (2 * 50.0f * 50.0f));
+    // The river comes in from the north under the bridge and ends in a lake inside the loop, well
+    // short of the yard's straight, which it would otherwise dam.
+    float valley = std::exp(-(dx * dx) / (2 * 50.0f * 50.0f)) * smoothstep(kLakeHead, kLakeHead + 180.0f, z);
     h = h * (1 - valley) + (kWaterLevel - 3.0f) * valley;
     return h;
   }
@@ -592,7 +595,11 @@ bool generate(const std::string& contentDir, Output& out, std::string& error) {
 
   // ---- river
   SceneObject* river = engine.createObject("River");
-  box("Water", river, Vec3(land.riverX, kWaterLevel - 0.05f, plan.terrainOrigin.z + tsize / 2), Vec3(220, 0.1f, tsize), "water");
+  {
+    // From inside the valley's head (the ground rises through the water there) to the map's edge.
+    const float from = kLakeHead + 40, to = plan.terrainOrigin.z + tsize;
+    box("Water", river, Vec3(land.riverX, kWaterLevel - 0.05f, (from + to) / 2), Vec3(220, 0.1f, to - from), "water");
+  }
   for (auto* r : river->getComponentsInChildren<render::MeshRenderer>()) r->shadowCastingMode = render::ShadowCastingMode::Off;
 
   // ---- bridge: deck on piers between two abutments, along the west leg (which runs along −x)
