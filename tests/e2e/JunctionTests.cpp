@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <cstdio>
 #include <vector>
 
@@ -147,6 +148,10 @@ struct PassingCase {
   bool diverging, backward;
   float kph;
 };
+
+void PrintTo(const PassingCase& c, std::ostream* os) {
+  *os << (c.diverging ? "diverging " : "through ") << (c.backward ? "backward at " : "forward at ") << c.kph << " km/h";
+}
 
 struct PassingLoop : Junctions, ::testing::WithParamInterface<PassingCase> {};
 

@@ -513,7 +513,7 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
       {{{"name", "Chase rig"},
         {"id", CHASE},
         {"components",
-         {{{"type", "VirtualCamera"}, {"fields", {{"priority", 10}, {"followOffset", {0, 6, -22}}, {"damping", {0.3, 0.3, 0.6}}, {"lens", lens}}}}}}},
+         {{{"type", "VirtualCamera"}, {"fields", {{"priority", 10}, {"followOffset", {6, 6, -26}}, {"damping", {0.3, 0.3, 0.6}}, {"lens", lens}}}}}}},
        {{"name", "Orbit rig"},
         {"id", ORBIT},
         {"active", false},
@@ -551,7 +551,9 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
                      {"components",
                       {{{"type", "Camera"},
                         {"id", MAIN_CAMERA},
-                        {"fields", {{"fieldOfView", 55}, {"nearClipPlane", 0.3}, {"farClipPlane", kFarClip}, {"clearFlags", 0}}}},
+                        // Everything but the map's strips, which only the map camera draws.
+                        {"fields", {{"fieldOfView", 55}, {"nearClipPlane", 0.3}, {"farClipPlane", kFarClip}, {"clearFlags", 0},
+                                    {"cullingMask", ~(1 << kMapLayer)}}}},
                        {{"type", "CameraBrain"}, {"fields", {{"defaultBlend", {{"style", 1}, {"duration", 1.0}}}}}},
                        {{"type", "AudioListener"}}}}};
   json mapCamera = {{"name", "Map Camera"},
