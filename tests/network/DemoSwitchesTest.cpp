@@ -1,5 +1,6 @@
 // The switch demo scene from content: buttons come from the template, tapping one throws its
-// switch (the branch markers swap), and the map view shows every button over the map.
+// switch (the branch's rails and the turnout's blades swap), and the map view shows every button
+// over the map.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -58,13 +59,23 @@ TEST_F(DemoSwitches, TappingAButtonSwapsTheBranchesAndItsPicture) {
   EXPECT_EQ(button->imgIndicator->sprite(), button->switchDeactivated);
 
   SceneObject* straight = engine.find("Junction A/Straight");
-  ASSERT_NE(straight, nullptr);
+  SceneObject* diverging = engine.find("Junction A/Diverging");
+  ASSERT_TRUE(straight && diverging);
+  // The turnout's blades show the position too: one set for each.
+  SceneObject* straightBlades = engine.find("Junction A/Junction A turnout/Blades straight");
+  SceneObject* divergingBlades = engine.find("Junction A/Junction A turnout/Blades diverging");
+  ASSERT_TRUE(straightBlades && divergingBlades);
+  EXPECT_TRUE(straightBlades->activeSelf());
+  EXPECT_FALSE(divergingBlades->activeSelf());
   tap(button->_iconRect->screenPosition());
   EXPECT_TRUE(junction("Junction A")->Activated);
   EXPECT_FALSE(straight->activeSelf());
-  EXPECT_NE(engine.find("Junction A/Diverging"), nullptr);
+  EXPECT_TRUE(diverging->activeSelf());
+  EXPECT_FALSE(straightBlades->activeSelf());
+  EXPECT_TRUE(divergingBlades->activeSelf());
   EXPECT_EQ(button->imgIndicator->sprite(), button->switchActivated);
   EXPECT_FALSE(junction("Junction B")->Activated);
+  EXPECT_TRUE(engine.find("Junction B/Junction B turnout/Blades straight")->activeSelf());
 }
 
 TEST_F(DemoSwitches, OccupiedJunctionRefusesTheTap) {

@@ -509,6 +509,44 @@ TEST(Rails, GuidesFollowAnArcAndLetGoWhereTheRailEnds) {
   EXPECT_FALSE(car.guides[0]->onRail());
 }
 
+// A baked loop is one rail collider whose last sample closes onto its first. Cars standing across
+// that seam, or running through it, must go on round the curve beyond it, not along the last
+// sample's tangent.
+TEST(Rails, GuidesGoRoundAClosedLoopThroughItsSeam) {
+  const float radius = 60;
+  auto onCircle = [&](float s) { return Vec3(radius * (1 - std::cos(s / radius)), 0, radius * std::sin(s / radius)); };
+  struct Case {
+    const char* name;
+    float start;  // the car's centre, metres along the loop from the seam
+    float speed;  // m/s along the car's forward axis
+  } cases[] = {{"across the seam", 0.0f, 10.0f}, {"running into it", -20.0f, 10.0f}, {"backing into it", 20.0f, -10.0f}};
+  for (const Case& c : cases) {
+    World world;
+    auto line = arcLine(radius, 360);
+    line->position.back() = line->position.front();
+    ColliderDesc d;
+    d.shape.type = ShapeType::Mesh;
+    d.shape.mesh = std::make_shared<MeshData>(sweepRailProfile(*line, RailProfile::flatStrip(), 0, line->size() - 1));
+    world.createCollider(d, nullptr, "loop")->setCentreLine(line);
+    Vec3 front = onCircle(c.start + 4.5f), rear = onCircle(c.start - 4.5f);
+    Quat yaw = glm::angleAxis(std::atan2(front.x - rear.x, front.z - rear.z), Vec3(0, 1, 0));
+    RailCar car(world, (front + rear) * 0.5f, yaw);
+    float worst = 0;
+    for (int i = 0; i < 250; ++i) {  // 50 m
+      car.body->setVelocity(car.body->pose().rotation * Vec3(0, 0, c.speed));
+      world.step(0.02f);
+      for (auto* g : car.guides) {
+        WorldPose p = car.body->pose();
+        Vec3 bogie = p.position + p.rotation * g->desc().bogie;
+        float off = std::abs(glm::length(Vec3(bogie.x, 0, bogie.z) - Vec3(radius, 0, 0)) - radius);
+        worst = std::max(worst, off);
+      }
+    }
+    EXPECT_LT(worst, 0.02f) << c.name;
+    for (auto* g : car.guides) EXPECT_TRUE(g->onRail()) << c.name;
+  }
+}
+
 TEST(Rails, HeldOnAGradeAndRollingFreeOnTheLevel) {
   for (bool held : {true, false}) {
     World world;

@@ -11,9 +11,12 @@
 #include "platform/fx/FxSystem.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/LODGroup.h"
+#include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "track/TrainDoorsController.h"
 #include "train/TrainCarCoupler.h"
+#include "train/TrainController_v3.h"
+#include "train/Wagon_v3.h"
 #include "train/TrainWheel_v3.h"
 
 using namespace platform;
@@ -24,7 +27,7 @@ namespace {
 
 const char* const kVehicles[] = {"locomotive.json",  "game_locomotive.json", "electric_locomotive.json",
                                  "game_electric_locomotive.json", "box_wagon.json", "tank_wagon.json",
-                                 "hopper_wagon.json", "coach.json"};
+                                 "hopper_wagon.json", "coach.json", "steam_locomotive.json", "tender.json"};
 
 struct Stock : ::testing::Test {
   Engine engine;
@@ -148,13 +151,23 @@ TEST_F(Stock, WheelsFitTheGaugeOfTheTrackAndStandOnTheRailTop) {
     SCOPED_TRACE(file);
     SceneObject* v = place(file);
     ASSERT_NE(v, nullptr);
+    // Two wheelsets in each bogie; the steam locomotive's driving wheels sit between them. Every
+    // wheel stands on the rail top and turns with the vehicle's speed.
+    int inBogies = 0;
     const auto wheels = v->getComponentsInChildren<TrainWheel_v3>();
-    EXPECT_EQ(wheels.size(), 4u);
     for (auto* wh : wheels) {
-      EXPECT_FLOAT_EQ(wh->radius, Dimensions::kWheelRadius);
+      const bool bogie = wh->sceneObject().parent()->name().find("bogie") != std::string::npos;
+      inBogies += bogie;
+      EXPECT_FLOAT_EQ(wh->radius, bogie ? Dimensions::kWheelRadius : Dimensions::kDriverRadius);
       EXPECT_NEAR(wh->transform().position().y - wh->radius, railTop(v), 0.005f);
-      EXPECT_NE(wh->sceneObject().findChild("Wheelset LOD0"), nullptr);
+      EXPECT_NE(wh->sceneObject().findChild(bogie ? "Wheelset LOD0" : "Driver LOD0"), nullptr);
+      EXPECT_TRUE(wh->visualWheels);
     }
+    EXPECT_EQ(inBogies, 4);
+    IRailwayVehicle* vehicle = v->getComponent<TrainController_v3>();
+    if (!vehicle) vehicle = v->getComponent<Wagon_v3>();
+    ASSERT_NE(vehicle, nullptr);
+    EXPECT_EQ(vehicle->Wheels().size(), wheels.size());
     engine.destroyImmediate(v);
   }
 }
@@ -177,13 +190,69 @@ TEST_F(Stock, LevelsOfDetailThinOutAndCoverEveryVisiblePart) {
       EXPECT_LT(tris, last);
       last = tris;
     }
-    // Every renderer of the vehicle, loads included, belongs to some level.
+    // Every renderer of the vehicle, loads included, belongs to some level; only the map
+    // marker, which the map camera alone draws, is always shown.
     for (auto* r : v->getComponentsInChildren<render::MeshRenderer>(true)) {
+      if (r->sceneObject().name() == "Map marker") continue;
       bool listed = false;
       for (auto& lod : g->lods)
         for (auto& x : lod.renderers) listed = listed || x.get() == r;
       EXPECT_TRUE(listed) << r->sceneObject().name();
     }
+    engine.destroyImmediate(v);
+  }
+}
+
+// Renderers drawn with a glowing material, and the lamp lenses drawn at all.
+int glowing(SceneObject* v) {
+  int n = 0;
+  for (auto* r : v->getComponentsInChildren<render::MeshRenderer>())
+    if (r->isActiveAndEnabled())
+      for (auto& m : r->materials)
+        if (m && glm::length(m->emission) > 0) {
+          ++n;
+          break;
+        }
+  return n;
+}
+int lensesShown(SceneObject* v) {
+  int n = 0;
+  for (auto* r : v->getComponentsInChildren<render::MeshRenderer>())
+    n += r->isActiveAndEnabled() && r->sceneObject().name().find("lamps") != std::string::npos;
+  return n;
+}
+
+TEST_F(Stock, LampLensesGoDarkWithTheirLightsAndLightUpAgain) {
+  // (template, lenses lit per level of detail outside, inside)
+  struct Case {
+    const char* file;
+    int outside, inside;
+  };
+  for (const Case& c : {Case{"locomotive.json", 2, 0}, Case{"electric_locomotive.json", 2, 0},
+                        Case{"steam_locomotive.json", 2, 0}, Case{"coach.json", 1, 1}, Case{"tender.json", 1, 0}}) {
+    SCOPED_TRACE(c.file);
+    SceneObject* v = place(c.file);
+    ASSERT_NE(v, nullptr);
+    IRailwayVehicle* vehicle = v->getComponent<TrainController_v3>();
+    if (!vehicle) vehicle = v->getComponent<Wagon_v3>();
+    ASSERT_NE(vehicle, nullptr);
+    const int shown = lensesShown(v);
+    EXPECT_GT(shown, 0);
+    EXPECT_EQ(glowing(v), shown);  // everything starts lit, and only the lenses glow
+    vehicle->ToggleInternalLights();
+    const int withoutInside = glowing(v);
+    EXPECT_EQ(withoutInside < shown, c.inside > 0);
+    vehicle->ToggleLights();
+    EXPECT_EQ(glowing(v), 0);
+    EXPECT_EQ(lensesShown(v), shown);  // dark lenses in place of the lit ones
+    for (auto& l : vehicle->ExternalLights())
+      if (auto* light = dynamic_cast<render::Light*>(l.get())) {
+        EXPECT_FALSE(light->enabled());
+      }
+    vehicle->ToggleLights();
+    vehicle->ToggleInternalLights();
+    EXPECT_EQ(glowing(v), shown);
+    EXPECT_EQ(lensesShown(v), shown);
     engine.destroyImmediate(v);
   }
 }

@@ -47,7 +47,7 @@ TEST_F(Track, ALocomotiveAloneReachesItsCeilingCoastsAndBrakesToRest) {
   // Braking at speed: the squeal plays and the sparks show.
   EXPECT_TRUE(t->brakesSFX->isPlaying());
   EXPECT_TRUE(t->brakingSparksParticles[0]->isEmitting());
-  scene.run(14);
+  scene.run(loco.Speed_KPH() / t->brakingDecelerationRate + 4);  // braked to rest, with time to spare
   EXPECT_LT(loco.Speed_KPH(), 0.1f);
   EXPECT_FALSE(t->brakesSFX->isPlaying());
   EXPECT_FALSE(t->brakingSparksParticles[0]->isEmitting());
@@ -72,7 +72,7 @@ TEST_F(Track, OnTheUpGradeCeilingAndAccelerationFallAsThePowerCurveSays) {
   EXPECT_NEAR(d, 12 * 0.03f, 0.02f);  // bogies 12 m apart on 3 %
   const float h = t->HPT.evaluate(d);
   EXPECT_LT(h, 0.7f);
-  EXPECT_NEAR(t->accelerationRate, 3 * h, 1e-3f);
+  EXPECT_NEAR(t->accelerationRate, t->trainTotalPower / t->trainTotalWeight / 10 * h, 1e-3f);
   EXPECT_NEAR(t->maxSpeed, 70 * h, 1e-2f);
   scene.run(15);
   EXPECT_NEAR(t->Speed_KPH(), t->maxSpeed, 1.5f);

@@ -36,19 +36,34 @@ std::vector<Vec2> roofOutline(float w, float y0, float rise, int n, float eave =
 // ---- running gear -------------------------------------------------------------------------------
 
 // A wheelset about its axle (along x): two flanged wheels, the axle, and ribs that show it turning.
-std::shared_ptr<platform::render::Mesh> wheelset(int lod, int& tris) {
-  MeshKit k("wheelset", 1);
-  const int seg = lod == 0 ? 24 : 12;
-  const float in = D::kBackToBack / 2, fl = in + D::kFlange, r = D::kWheelRadius;
+// Driving wheels (`spokes` > 0) are larger, spoked, with a crank boss and a counterweight.
+std::shared_ptr<platform::render::Mesh> wheelset(int lod, int& tris, float r = D::kWheelRadius, int spokes = 0) {
+  MeshKit k(spokes ? "driver" : "wheelset", 1);
+  const int seg = lod == 0 ? (spokes ? 32 : 24) : (spokes ? 16 : 12);
+  const float in = D::kBackToBack / 2, fl = in + D::kFlange;
   for (float side : {1.0f, -1.0f}) {
     std::vector<Vec2> p = {{in, 0.1f},        {in, r + 0.03f},    {in + 0.012f, r + 0.035f}, {fl, r + 0.01f},
                            {fl + 0.012f, r},   {in + 0.135f, r - 0.006f}, {in + 0.135f, r - 0.07f},
                            {in + 0.07f, r - 0.09f}, {in + 0.07f, 0.15f}, {in + 0.11f, 0.13f}, {in + 0.11f, 0.1f}};
+    if (spokes) {  // an open rim: the spokes carry it
+      p = {{in + 0.02f, r - 0.09f}, {in, r + 0.03f}, {in + 0.012f, r + 0.035f}, {fl, r + 0.01f}, {fl + 0.012f, r},
+           {in + 0.135f, r - 0.006f}, {in + 0.135f, r - 0.09f}};
+      k.cylinder(0, {side * (in + 0.08f), 0, 0}, 0, 0.2f, 0.06f, lod == 0 ? 16 : 8);  // hub
+    }
     if (side < 0)
       for (auto& q : p) q.x = -q.x;
     if (side < 0) std::reverse(p.begin(), p.end());
     k.revolve(0, p, Vec3(0.0f), 0, seg);
-    if (lod == 0)
+    for (int i = 0; i < spokes; ++i) {
+      const float a = 360.0f * i / spokes;
+      const Quat q = platform::math::angleAxis(a, {1, 0, 0});
+      k.box(0, q * Vec3(side * (in + 0.08f), 0.5f * (r - 0.06f), 0), Vec3(0.025f, 0.5f * (r - 0.28f), 0.035f), q);
+    }
+    if (spokes) {
+      k.box(0, {side * (in + 0.08f), -0.62f * r, 0}, Vec3(0.04f, 0.12f, 0.3f), platform::math::kIdentity);  // counterweight
+      k.cylinder(0, {side * (in + 0.2f), 0.45f * r, 0}, 0, 0.07f, 0.1f, 8);                                  // crank pin
+    }
+    if (lod == 0 && !spokes)
       for (int i = 0; i < 3; ++i) {  // ribs on the outer face of the wheel centre
         const float a = 2 * kPi * i / 3;
         const Quat q = platform::math::angleAxis(a * 180 / kPi, {1, 0, 0});
@@ -123,6 +138,9 @@ std::shared_ptr<platform::render::Mesh> couplingGear(bool linked, int& tris) {
 struct Body {
   MeshKit paint{"paint", 1};
   MeshKit detail{"detail", kDetailCount};
+  MeshKit headLamps{"head_lamps", 1};
+  MeshKit tailLamps{"tail_lamps", 1};
+  MeshKit cabinLamps{"cabin_lamps", 1};
 };
 
 // Wagon underframe between headstocks at ±h: solebars, floor, headstocks, brake gear, steps.
@@ -267,12 +285,12 @@ void coach(Body& b, int lod) {
         d.box(kDark, {x - 0.5f, y0 + 0.12f, z - 0.25f}, {x + 0.5f, y0 + 0.6f, z + 0.25f});  // seat
         d.box(kDark, {x - 0.5f, y0 + 0.6f, z + e * 0.3f - 0.06f}, {x + 0.5f, y0 + 1.35f, z + e * 0.3f + 0.06f});  // back
       }
-  for (float z : {-3.0f, 0.0f, 3.0f}) d.box(kLampWhite, {-0.12f, top - 0.07f, z - 1.2f}, {0.12f, top - 0.04f, z + 1.2f});
+  for (float z : {-3.0f, 0.0f, 3.0f}) b.cabinLamps.box(0, {-0.12f, top - 0.07f, z - 1.2f}, {0.12f, top - 0.04f, z + 1.2f});
   for (float s : {1.0f, -1.0f})
     for (float e : {1.0f, -1.0f}) {
       d.beam(kSteel, {s * (w + 0.05f), y0 + 0.2f, e * 5.0f}, {s * (w + 0.05f), 2.9f, e * 5.0f}, 0.03f);  // door grab rails
       d.beam(kSteel, {s * (w + 0.05f), y0 + 0.2f, e * 6.0f}, {s * (w + 0.05f), 2.9f, e * 6.0f}, 0.03f);
-      d.box(kLampRed, {s * 1.1f - 0.07f, 1.55f, e * h - 0.03f}, {s * 1.1f + 0.07f, 1.69f, e * h + 0.03f});  // tail lamp
+      b.tailLamps.box(0, {s * 1.1f - 0.07f, 1.55f, e * h - 0.03f}, {s * 1.1f + 0.07f, 1.69f, e * h + 0.03f});  // tail lamp
     }
   for (float z : {-4.0f, 0.0f, 4.0f}) d.box(kDark, {-0.3f, top + 0.42f, z - 0.3f}, {0.3f, top + 0.52f, z + 0.3f});  // roof vents
 }
@@ -316,13 +334,20 @@ void locoFrame(Body& b, int lod, bool walkway) {
 
 // Lamps of one end: two headlights high and two tail lamps low. The front end (+z) shows its
 // headlights lit, the back end its tail lamps, as the lights of the templates do.
-void lamps(MeshKit& d, float z, float facing, float yHigh, float xHigh, int lod) {
+void lamps(Body& b, float z, float facing, float yHigh, float xHigh, int lod) {
   const int seg = lod == 0 ? 14 : 8;
   const bool front = facing > 0;
+  MeshKit& d = b.detail;
   for (float s : {1.0f, -1.0f}) {
     d.cylinder(kDark, {s * xHigh, yHigh, z + facing * 0.04f}, 2, 0.16f, 0.04f, seg);
-    d.cylinder(front ? kLampWhite : kSteel, {s * xHigh, yHigh, z + facing * 0.085f}, 2, 0.12f, 0.01f, seg);
-    d.cylinder(front ? kDark : kLampRed, {s * 1.05f, 1.7f, z + facing * 0.03f}, 2, 0.09f, 0.03f, seg);
+    const Vec3 head(s * xHigh, yHigh, z + facing * 0.085f), tail(s * 1.05f, 1.7f, z + facing * 0.03f);
+    if (front) {
+      b.headLamps.cylinder(0, head, 2, 0.12f, 0.01f, seg);
+      d.cylinder(kDark, tail, 2, 0.09f, 0.03f, seg);
+    } else {
+      d.cylinder(kSteel, head, 2, 0.12f, 0.01f, seg);
+      b.tailLamps.cylinder(0, tail, 2, 0.09f, 0.03f, seg);
+    }
   }
 }
 
@@ -351,8 +376,8 @@ void dieselLoco(Body& b, int lod) {
   }
   d.prismZ(kRoof, roofOutline(1.5f, ctop, 0.3f, lod == 0 ? 6 : 3, 0.04f), c0 - 0.08f, c1 + 0.08f);
   if (lod < 2) {
-    lamps(d, 8.1f, 1, 2.85f, 0.42f, lod);
-    lamps(d, -8.1f, -1, 3.4f, 0.42f, lod);
+    lamps(b, 8.1f, 1, 2.85f, 0.42f, lod);
+    lamps(b, -8.1f, -1, 3.4f, 0.42f, lod);
   }
   d.cylinder(kDark, {0, 4.02f, 2.6f}, 1, 0.2f, 0.14f, lod == 0 ? 12 : 6);  // exhaust stack
   for (float z : {-4.0f, -2.0f}) {  // radiator fan shrouds; the fans turn in them
@@ -385,7 +410,7 @@ void electricLoco(Body& b, int lod) {
     const Vec3 n = glm::normalize(Vec3(0, (end - nose - 0.25f), e * (top + 0.25f - 2.45f)));
     const Vec3 lo = glm::mix(a, c, 0.12f) + n * 0.012f, hi = glm::mix(a, c, 0.85f) + n * 0.012f;
     d.quad(kGlass, {-1.2f, lo.y, lo.z}, {1.2f, lo.y, lo.z}, {1.2f, hi.y, hi.z}, {-1.2f, hi.y, hi.z}, n);
-    if (lod < 2) lamps(d, e * end, e, 2.15f, 0.95f, lod);
+    if (lod < 2) lamps(b, e * end, e, 2.15f, 0.95f, lod);
   }
   if (lod == 2) return;
   for (float s : {1.0f, -1.0f}) {
@@ -420,6 +445,118 @@ void electricLoco(Body& b, int lod) {
       d.beam(kSteel, {s * (w + 0.06f), 1.7f, e * 5.45f}, {s * (w + 0.06f), 3.2f, e * 5.45f}, 0.03f);
       d.beam(kSteel, {s * (w + 0.06f), 1.7f, e * 6.3f}, {s * (w + 0.06f), 3.2f, e * 6.3f}, 0.03f);
     }
+}
+
+// Steam locomotive: smokebox, boiler, firebox and cab on a frame with running boards, cylinders
+// ahead of the driving wheels (their own meshes), a leading and a trailing truck in the bogies.
+constexpr float kBoilerY = 2.75f, kBoilerR = 0.85f;
+void steamLoco(Body& b, int lod) {
+  MeshKit& p = b.paint;
+  MeshKit& d = b.detail;
+  const float h = 8.4f, board = 1.55f;
+  const int seg = lod == 0 ? 24 : lod == 1 ? 14 : 8;
+  // Frame plates, buffer beams and running boards.
+  for (float s : {1.0f, -1.0f}) d.box(kDark, {s * 0.62f - 0.04f, 0.75f, -h + 0.2f}, {s * 0.62f + 0.04f, 1.45f, h - 0.2f});
+  for (float e : {1.0f, -1.0f}) p.box(0, {-1.45f, 0.82f, e > 0 ? h - 0.2f : -h}, {1.45f, 1.48f, e > 0 ? h : -h + 0.2f});
+  for (float s : {1.0f, -1.0f}) {
+    d.box(kDark, {s > 0 ? 0.95f : -1.45f, board - 0.05f, -4.0f}, {s > 0 ? 1.45f : -0.95f, board, h - 0.2f});
+    p.box(0, {s * 1.45f - 0.03f, board - 0.25f, -4.0f}, {s * 1.45f + 0.03f, board, h - 0.2f});  // valance
+  }
+  d.box(kDark, {-1.45f, board - 0.05f, -h + 0.2f}, {1.45f, board, -4.0f});  // cab floor and fall plate
+  // Smokebox with its door, boiler with bands, firebox.
+  d.cylinder(kDark, {0, kBoilerY, 6.2f}, 2, kBoilerR + 0.05f, 1.0f, seg);
+  d.cylinder(kDark, {0, kBoilerY, 7.25f}, 2, kBoilerR - 0.1f, 0.05f, seg);
+  d.box(kDark, {-0.7f, 1.5f, 5.4f}, {0.7f, kBoilerY, 7.0f});  // smokebox saddle
+  p.cylinder(0, {0, kBoilerY, 1.95f}, 2, kBoilerR, 3.25f, seg);
+  if (lod < 2)
+    for (float z : {-0.8f, 1.0f, 2.8f, 4.6f}) d.cylinder(kSteel, {0, kBoilerY, z}, 2, kBoilerR + 0.012f, 0.04f, seg);
+  p.prismZ(0, {{-0.95f, board}, {0.95f, board}, {0.95f, 3.3f}, {0.75f, 3.55f}, {-0.75f, 3.55f}, {-0.95f, 3.3f}}, -3.6f, -1.3f);
+  // Chimney, dome and safety valves on the boiler's top.
+  d.cylinder(kDark, {0, kBoilerY + 1.15f, 6.3f}, 1, 0.26f, 0.45f, lod == 0 ? 14 : 8);
+  d.cylinder(kDark, {0, kBoilerY + 1.55f, 6.3f}, 1, 0.33f, 0.06f, lod == 0 ? 14 : 8);
+  p.cylinder(0, {0, kBoilerY + 0.9f, 2.4f}, 1, 0.42f, 0.3f, lod == 0 ? 14 : 8);
+  d.cylinder(kSteel, {0, kBoilerY + 1.23f, 2.4f}, 1, 0.3f, 0.04f, lod == 0 ? 14 : 8);
+  // Cab with windows front and sides, its roof.
+  const float c0 = -6.6f, c1 = -3.6f, cw = 1.42f, ctop = 4.05f;
+  if (lod == 2) {
+    p.box(0, {-cw, board, c0}, {cw, ctop, c1});
+  } else {
+    const std::vector<Opening> sideWin = {{-5.3f, -4.1f, 2.75f, 3.55f, true}, {-6.45f, -5.6f, board + 0.1f, 3.6f, false}};
+    for (float s : {1.0f, -1.0f}) {
+      p.wallX(0, -1, s * cw, s, c0, c1, board, ctop, sideWin, 0.05f, 0.03f);
+      d.wallX(-1, kGlass, s * cw, s, c0, c1, board, ctop, sideWin, 0.05f, 0.03f);
+    }
+    const std::vector<Opening> frontWin = {{-1.2f, -0.97f, 3.1f, 3.7f, true}, {0.97f, 1.2f, 3.1f, 3.7f, true}};
+    p.wallZ(0, -1, c1, 1, -cw, cw, board, ctop, frontWin, 0.05f, 0.03f);
+    d.wallZ(-1, kGlass, c1, 1, -cw, cw, board, ctop, frontWin, 0.05f, 0.03f);
+    d.box(kInterior, {-cw + 0.06f, board, c0 + 0.06f}, {cw - 0.06f, ctop - 0.02f, c1 - 0.06f});
+  }
+  d.prismZ(kRoof, roofOutline(1.55f, ctop, 0.22f, lod == 0 ? 6 : 3, 0.04f), c0 - 0.15f, c1 + 0.1f);
+  // Cylinders and steam chests ahead of the driving wheels.
+  for (float s : {1.0f, -1.0f}) {
+    d.cylinder(kDark, {s * 1.12f, 1.05f, 5.9f}, 2, 0.32f, 0.55f, lod == 0 ? 16 : 8);
+    if (lod < 2) d.box(kDark, {s * 1.12f - 0.2f, 1.35f, 5.45f}, {s * 1.12f + 0.2f, 1.7f, 6.35f});
+  }
+  if (lod < 2) {
+    lamps(b, h, 1, 1.95f, 0.6f, lod);
+    lamps(b, -h, -1, 2.2f, 0.6f, lod);
+  }
+  if (lod > 0) return;
+  // Handrails along the boiler, steps and the whistle.
+  for (float s : {1.0f, -1.0f}) {
+    d.beam(kSteel, {s * (kBoilerR + 0.1f), kBoilerY + 0.3f, -1.2f}, {s * (kBoilerR + 0.1f), kBoilerY + 0.3f, 5.4f}, 0.035f);
+    for (float z : {-1.2f, 1.9f, 5.4f}) d.beam(kSteel, {s * (kBoilerR - 0.02f), kBoilerY + 0.3f, z}, {s * (kBoilerR + 0.12f), kBoilerY + 0.3f, z}, 0.03f);
+    for (float z : {-6.9f, -3.3f, 7.6f})
+      for (float y : {0.55f, 0.95f}) d.box(kSteel, {s * 1.42f - 0.08f, y - 0.02f, z - 0.22f}, {s * 1.42f + 0.08f, y + 0.02f, z + 0.22f});
+    d.beam(kSteel, {s * 1.46f, board, -3.7f}, {s * 1.46f, 3.5f, -3.7f}, 0.035f);  // cab grab rails
+    d.beam(kSteel, {s * 1.46f, board, -6.5f}, {s * 1.46f, 3.5f, -6.5f}, 0.035f);
+    d.box(kDark, {s * 1.0f - 0.02f, 0.9f, 3.0f}, {s * 1.0f + 0.02f, 1.0f, 5.4f});  // slide bars
+  }
+  d.cylinder(kSteel, {0.3f, kBoilerY + 1.3f, -1.0f}, 1, 0.07f, 0.2f, 8);  // safety valves
+  d.cylinder(kSteel, {-0.3f, kBoilerY + 1.3f, -1.0f}, 1, 0.07f, 0.2f, 8);
+  d.cylinder(kSteel, {0, kBoilerY + 1.1f, 0.3f}, 1, 0.05f, 0.28f, 8);    // whistle
+}
+
+// The steam locomotive's tender: water tank with the coal space on top at the front (the coal is
+// the load, its own mesh), tool boxes and a filler at the back.
+void tender(Body& b, int lod) {
+  const float h = 6.4f, top = 3.0f, w = 1.42f;
+  wagonFrame(b, h, lod);
+  MeshKit& p = b.paint;
+  MeshKit& d = b.detail;
+  p.box(0, {-w, 1.25f, -h + 0.1f}, {w, top, h - 0.6f});  // tank
+  d.box(kDark, {-w + 0.05f, top, -h + 0.2f}, {w - 0.05f, top + 0.03f, h - 0.7f});  // tank top
+  for (float s : {1.0f, -1.0f})  // flared coal boards along the top of the sides
+    p.prismX(0, {{-0.4f, top}, {h - 0.6f, top}, {h - 0.6f, top + 0.55f}, {-0.4f, top + 0.55f}}, s > 0 ? w - 0.06f : -w, s > 0 ? w : -w + 0.06f);
+  p.box(0, {-w, top, -0.46f}, {w, top + 0.55f, -0.4f});  // the coal space's back plate
+  if (lod == 2) return;
+  p.box(0, {-w, 1.25f, h - 0.6f}, {w, 2.0f, h - 0.2f});  // shovelling plate
+  d.cylinder(kDark, {0, top + 0.15f, -4.8f}, 1, 0.35f, 0.15f, lod == 0 ? 14 : 8);  // water filler
+  if (lod < 2) lamps(b, -h, -1, 2.4f, 0.55f, lod);
+  if (lod > 0) return;
+  for (float s : {1.0f, -1.0f}) {
+    d.box(kDark, {s * 0.9f - 0.25f, top + 0.03f, -3.2f}, {s * 0.9f + 0.25f, top + 0.35f, -1.8f});  // tool boxes
+    d.beam(kSteel, {s * (w + 0.04f), 1.4f, -h + 0.3f}, {s * (w + 0.04f), 2.9f, -h + 0.3f}, 0.03f);
+    d.beam(kSteel, {s * (w + 0.04f), 1.4f, h - 0.7f}, {s * (w + 0.04f), 2.9f, h - 0.7f}, 0.03f);
+  }
+  for (float x = -1.0f; x <= 1.01f; x += 0.5f) d.beam(kSteel, {x, 2.0f, -h + 0.05f}, {x, 2.9f, -h + 0.05f}, 0.03f);  // ladder
+}
+
+// The tender's coal: a heap filling the coal space.
+std::shared_ptr<platform::render::Mesh> tenderCoal(int& tris) {
+  MeshKit k("tender_coal", 1);
+  const float hx = 1.36f, z0 = -0.4f, z1 = 5.8f;
+  std::vector<Vec2> o;
+  const int n = 10;
+  for (int i = 0; i <= n; ++i) {  // a low ridge along the middle
+    const float x = -hx + 2 * hx * i / n;
+    o.emplace_back(x, 3.45f + 0.4f * (1.0f - (x / hx) * (x / hx)));
+  }
+  o.emplace_back(hx, 3.0f);
+  o.emplace_back(-hx, 3.0f);
+  k.prismZ(0, o, z0 + 0.05f, z1);
+  tris = k.triangles();
+  return std::make_shared<platform::render::Mesh>(k.mesh());
 }
 
 // The load of the open wagon: a heap of ballast filling it to above the sides.
@@ -483,6 +620,29 @@ std::shared_ptr<platform::render::Mesh> fanBlades(int& tris) {
   return std::make_shared<platform::render::Mesh>(k.mesh());
 }
 
+// Flat convex outlines in the x/z plane (outline points as (x, z)) facing up, one fan each.
+std::shared_ptr<platform::render::Mesh> flatShape(const char* name, const std::vector<std::vector<Vec2>>& outlines,
+                                                  int& tris) {
+  MeshKit k(name, 1);
+  auto& m = k.mesh();
+  for (auto& o : outlines) {
+    const auto first = static_cast<std::uint32_t>(m.vertices.size());
+    for (auto& p : o) {
+      m.vertices.emplace_back(p.x, 0.0f, p.y);
+      m.normals.emplace_back(0.0f, 1.0f, 0.0f);
+      m.uv.push_back(p);
+    }
+    for (std::uint32_t i = 1; i + 1 < o.size(); ++i) {
+      std::uint32_t a = first, b = first + i, c = first + i + 1;
+      // front faces towards the normal, whichever way the outline runs
+      if (glm::dot(glm::cross(m.vertices[b] - m.vertices[a], m.vertices[c] - m.vertices[a]), Vec3(0, 1, 0)) < 0) std::swap(b, c);
+      m.subMeshes[0].insert(m.subMeshes[0].end(), {a, b, c});
+    }
+  }
+  tris = k.triangles();
+  return std::make_shared<platform::render::Mesh>(m);
+}
+
 }  // namespace
 
 std::vector<NamedMesh> allMeshes() {
@@ -507,7 +667,8 @@ std::vector<NamedMesh> allMeshes() {
   add("gear_hanging.mesh", gh, t);
   const std::vector<std::pair<std::string, std::function<void(Body&, int)>>> bodies = {
       {"diesel", dieselLoco}, {"electric", electricLoco}, {"box_wagon", boxWagon},
-      {"tank_wagon", tankWagon}, {"hopper_wagon", hopperWagon}, {"coach", coach}};
+      {"tank_wagon", tankWagon}, {"hopper_wagon", hopperWagon}, {"coach", coach}, {"steam", steamLoco},
+      {"tender", tender}};
   for (auto& [name, build] : bodies)
     for (int lod = 0; lod < 3; ++lod) {
       Body b;
@@ -522,13 +683,30 @@ std::vector<NamedMesh> allMeshes() {
         detail->subMeshes[0] = std::move(all);
       }
       add(name + "_detail" + suffix, detail, b.detail.triangles());
+      MeshKit* lampKits[] = {&b.headLamps, &b.tailLamps, &b.cabinLamps};
+      for (int k = 0; k < 3; ++k)
+        if (lampKits[k]->triangles() > 0)
+          add(name + "_" + kLampKinds[k] + suffix, std::make_shared<platform::render::Mesh>(lampKits[k]->mesh()),
+              lampKits[k]->triangles());
     }
   auto hl = hopperLoad(t);
   add("hopper_load.mesh", hl, t);
+  auto coal = tenderCoal(t);
+  add("tender_coal.mesh", coal, t);
+  for (int lod = 0; lod < 2; ++lod) {
+    auto dw = wheelset(lod, t, D::kDriverRadius, lod == 0 ? 14 : 8);
+    add("driver_lod" + std::to_string(lod) + ".mesh", dw, t);
+  }
   auto dl = doorLeaf(t);
   add("coach_door.mesh", dl, t);
   auto fb = fanBlades(t);
   add("fan.mesh", fb, t);
+  // Map markers: an arrow over each locomotive pointing the way it faces, a plain block over each
+  // wagon, seen from above by the map camera.
+  auto arrow = flatShape("map_arrow", {{{-3.5f, 1.0f}, {0.0f, 7.5f}, {3.5f, 1.0f}}, {{-1.5f, -7.0f}, {-1.5f, 1.0f}, {1.5f, 1.0f}, {1.5f, -7.0f}}}, t);
+  add("map_arrow.mesh", arrow, t);
+  auto car = flatShape("map_car", {{{-1.3f, -6.3f}, {-1.3f, 6.3f}, {1.3f, 6.3f}, {1.3f, -6.3f}}}, t);
+  add("map_car.mesh", car, t);
   return out;
 }
 

@@ -11,7 +11,12 @@
 namespace stock {
 
 // Sub-meshes of every detail mesh, in this order (the farthest level has only one).
-enum Detail { kDark = 0, kSteel, kGlass, kLampWhite, kLampRed, kRoof, kInterior, kDetailCount };
+enum Detail { kDark = 0, kSteel, kGlass, kRoof, kInterior, kDetailCount };
+
+// The lenses of the lamps that can be lit are meshes of their own, so the templates can show
+// them lit or dark with the lights: BODY_head_lamps_lodN (white, at the front), BODY_tail_lamps_lodN
+// (red) and BODY_cabin_lamps_lodN (the coach's ceiling lamps), where a body has them.
+inline const char* const kLampKinds[] = {"head_lamps", "tail_lamps", "cabin_lamps"};
 
 // Vehicle measurements the templates and tests rely on.
 struct Dimensions {
@@ -22,6 +27,7 @@ struct Dimensions {
   static constexpr float kBufferHeight = 1.06f;   // buffer and coupler centres above rail top
   static constexpr float kBufferSpacing = 1.75f;  // between the buffers' centres
   static constexpr float kBufferLength = 0.6f;    // headstock to buffer face
+  static constexpr float kDriverRadius = 0.8f;    // the steam locomotive's driving wheels
 };
 
 struct NamedMesh {

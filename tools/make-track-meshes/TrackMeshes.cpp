@@ -22,21 +22,6 @@ std::shared_ptr<SplineMesh> newMesh(const char* name, int subMeshes) {
   return m;
 }
 
-// A flat quad facing n; front faces wind clockwise seen from the front, which in this left-handed
-// frame means the math cross product of the triangle's edges points along n.
-void face(SplineMesh& m, int sub, const Vec3 (&p)[4], const Vec3& n, const Vec2 (&uv)[4]) {
-  const auto base = static_cast<std::uint32_t>(m.vertices.size());
-  for (int i = 0; i < 4; ++i) {
-    m.vertices.push_back(p[i]);
-    m.normals.push_back(n);
-    m.tangents.emplace_back(1.0f, 0.0f, 0.0f, 1.0f);
-    m.uv.push_back(uv[i]);
-  }
-  std::uint32_t t[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
-  if (glm::dot(glm::cross(p[1] - p[0], p[2] - p[0]), n) < 0.0f) std::swap(t[1], t[2]), std::swap(t[4], t[5]);
-  m.subMeshes[sub].insert(m.subMeshes[sub].end(), t, t + 6);
-}
-
 // Sweeps a cross-section polyline along the whole segment. The outline runs clockwise seen from
 // +z (left side up, over the top, right side down), so each edge faces (-dy, dx). Texture v is 0
 // at both ends so one segment's end ring welds to the next one's start ring.
@@ -49,44 +34,10 @@ void sweep(SplineMesh& m, int sub, const std::vector<Vec2>& outline, float x0 = 
     const Vec3 n = platform::math::normalized(Vec3(-e.y, e.x, 0.0f));
     const Vec3 p[4] = {Vec3(a, kZ0), Vec3(b, kZ0), Vec3(b, kZ1), Vec3(a, kZ1)};
     const Vec2 uv[4] = {Vec2(u, 0), Vec2(u + len, 0), Vec2(u + len, 0), Vec2(u, 0)};
-    face(m, sub, p, n, uv);
+    tracksection::quad(m, sub, p, n, uv);
     u += len;
   }
 }
-
-// An axis-aligned box without its bottom face.
-void box(SplineMesh& m, int sub, Vec3 lo, Vec3 hi, bool sides) {
-  const Vec2 uv[4] = {Vec2(0, 0), Vec2(1, 0), Vec2(1, 1), Vec2(0, 1)};
-  {
-    const Vec3 p[4] = {Vec3(lo.x, hi.y, lo.z), Vec3(hi.x, hi.y, lo.z), Vec3(hi.x, hi.y, hi.z), Vec3(lo.x, hi.y, hi.z)};
-    face(m, sub, p, Vec3(0, 1, 0), uv);
-  }
-  if (!sides) return;
-  const Vec3 front[4] = {Vec3(lo.x, lo.y, lo.z), Vec3(hi.x, lo.y, lo.z), Vec3(hi.x, hi.y, lo.z), Vec3(lo.x, hi.y, lo.z)};
-  face(m, sub, front, Vec3(0, 0, -1), uv);
-  const Vec3 back[4] = {Vec3(lo.x, lo.y, hi.z), Vec3(hi.x, lo.y, hi.z), Vec3(hi.x, hi.y, hi.z), Vec3(lo.x, hi.y, hi.z)};
-  face(m, sub, back, Vec3(0, 0, 1), uv);
-  const Vec3 left[4] = {Vec3(lo.x, lo.y, lo.z), Vec3(lo.x, lo.y, hi.z), Vec3(lo.x, hi.y, hi.z), Vec3(lo.x, hi.y, lo.z)};
-  face(m, sub, left, Vec3(-1, 0, 0), uv);
-  const Vec3 right[4] = {Vec3(hi.x, lo.y, lo.z), Vec3(hi.x, lo.y, hi.z), Vec3(hi.x, hi.y, hi.z), Vec3(hi.x, hi.y, lo.z)};
-  face(m, sub, right, Vec3(1, 0, 0), uv);
-}
-
-std::vector<Vec2> ballastOutline() {
-  return {Vec2(-D::kBallastFootHalfWidth, 0), Vec2(-D::kBallastTopHalfWidth, D::kBallastTop),
-          Vec2(D::kBallastTopHalfWidth, D::kBallastTop), Vec2(D::kBallastFootHalfWidth, 0)};
-}
-
-// A flat-bottom rail: foot, web and head, around its own centre line.
-std::vector<Vec2> railOutline(int lod) {
-  const float y = D::kSleeperTop, h = D::kRailHeight, w = D::kRailHeadHalfWidth;
-  if (lod >= 1) return {Vec2(-w, y), Vec2(-w, y + h), Vec2(w, y + h), Vec2(w, y)};
-  return {Vec2(-0.075f, y),         Vec2(-0.075f, y + 0.012f), Vec2(-0.008f, y + 0.03f), Vec2(-0.008f, y + 0.13f),
-          Vec2(-w, y + 0.14f),      Vec2(-w, y + h),           Vec2(w, y + h),           Vec2(w, y + 0.14f),
-          Vec2(0.008f, y + 0.13f),  Vec2(0.008f, y + 0.03f),   Vec2(0.075f, y + 0.012f), Vec2(0.075f, y)};
-}
-
-float railCentre() { return 0.5f * D::kGauge + D::kRailHeadHalfWidth; }
 
 std::shared_ptr<SplineMesh> strip(const char* name, float halfWidth, float y) {
   auto m = newMesh(name, 1);
@@ -97,25 +48,30 @@ std::shared_ptr<SplineMesh> strip(const char* name, float halfWidth, float y) {
 
 }  // namespace
 
-std::shared_ptr<SplineMesh> visibleLevel(int lod) {
-  static const char* names[] = {"track_lod0", "track_lod1", "track_lod2"};
-  auto m = newMesh(names[lod < 0 ? 0 : (lod > 2 ? 2 : lod)], 3);
-  sweep(*m, 0, ballastOutline());
+namespace {
+std::shared_ptr<SplineMesh> level(const char* name, int lod, float bedTop) {
+  auto m = newMesh(name, 3);
+  sweep(*m, 0, tracksection::ballastOutline(bedTop));
   if (lod <= 1) {
     for (float zc : {-0.25f * D::kSegmentLength, 0.25f * D::kSegmentLength})
-      box(*m, 1, Vec3(-D::kSleeperHalfLength, D::kBallastTop, zc - D::kSleeperHalfWidth),
-          Vec3(D::kSleeperHalfLength, D::kSleeperTop, zc + D::kSleeperHalfWidth), lod == 0);
+      tracksection::box(*m, 1, Vec3(-D::kSleeperHalfLength, bedTop, zc - D::kSleeperHalfWidth),
+                        Vec3(D::kSleeperHalfLength, D::kSleeperTop, zc + D::kSleeperHalfWidth), lod == 0);
   }
-  for (float side : {-1.0f, 1.0f}) {
-    if (lod <= 1) {
-      sweep(*m, 2, railOutline(lod), side * railCentre());
-    } else {
-      const float w = D::kRailHeadHalfWidth, x = side * railCentre();
-      sweep(*m, 2, {Vec2(x - w, D::kRailTop), Vec2(x + w, D::kRailTop)});
-    }
-  }
+  for (float side : {-1.0f, 1.0f}) sweep(*m, 2, tracksection::railOutline(lod), side * tracksection::railCentre());
   m->recalculateBounds();
   return m;
+}
+int clampLod(int lod) { return lod < 0 ? 0 : (lod > 2 ? 2 : lod); }
+}  // namespace
+
+std::shared_ptr<SplineMesh> visibleLevel(int lod) {
+  static const char* names[] = {"track_lod0", "track_lod1", "track_lod2"};
+  return level(names[clampLod(lod)], clampLod(lod), D::kBallastTop);
+}
+
+std::shared_ptr<SplineMesh> branchLevel(int lod) {
+  static const char* names[] = {"track_branch_lod0", "track_branch_lod1", "track_branch_lod2"};
+  return level(names[clampLod(lod)], clampLod(lod), D::kBallastTop - D::kBranchBedDrop);
 }
 
 std::shared_ptr<SplineMesh> railCollider() { return strip("track_collider", D::kColliderHalfWidth, D::kRailTop); }
@@ -125,7 +81,9 @@ std::shared_ptr<SplineMesh> indicatorStrip() { return strip("track_indicator", 0
 std::vector<NamedMesh> allMeshes() {
   return {{"track_lod0.mesh", visibleLevel(0)},      {"track_lod1.mesh", visibleLevel(1)},
           {"track_lod2.mesh", visibleLevel(2)},      {"track_collider.mesh", railCollider()},
-          {"track_minimap.mesh", minimapStrip()},    {"track_indicator.mesh", indicatorStrip()}};
+          {"track_minimap.mesh", minimapStrip()},    {"track_indicator.mesh", indicatorStrip()},
+          {"track_branch_lod0.mesh", branchLevel(0)}, {"track_branch_lod1.mesh", branchLevel(1)},
+          {"track_branch_lod2.mesh", branchLevel(2)}};
 }
 
 }  // namespace trackmeshes

@@ -55,33 +55,49 @@ float dist2(const Vec3& a, const Vec3& b) {
   return glm::dot(d, d);
 }
 
+// The segment whose chord passes nearest to `q`. Chords rather than samples: where a closed line's
+// first and last samples coincide, the side of the seam the point is on wins.
+std::size_t nearestSegment(const CentreLine& line, const Vec3& q) {
+  std::size_t best = 0;
+  float bestD = std::numeric_limits<float>::max();
+  for (std::size_t s = 0; s + 1 < line.size(); ++s) {
+    Vec3 a = line.position[s], ab = line.position[s + 1] - a;
+    float l2 = glm::dot(ab, ab);
+    float t = l2 > 0 ? std::clamp(glm::dot(q - a, ab) / l2, 0.0f, 1.0f) : 0.0f;
+    float d = dist2(a + ab * t, q);
+    if (d < bestD) {
+      bestD = d;
+      best = s;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 bool nearestOnCentreLine(const CentreLine& line, const Vec3& q, std::size_t& segment, float& tOut, Vec3& centre,
                          Vec3& tangent, Vec3& up, bool haveHint) {
   std::size_t n = line.size();
   if (n < 2) return false;
-  std::size_t i = 0;
+  std::size_t s = 0;
   if (haveHint && segment < n) {
-    i = segment;
+    std::size_t i = segment;
     while (i + 1 < n && dist2(line.position[i + 1], q) < dist2(line.position[i], q)) ++i;
     while (i > 0 && dist2(line.position[i - 1], q) < dist2(line.position[i], q)) --i;
-  } else {
-    float best = std::numeric_limits<float>::max();
-    for (std::size_t k = 0; k < n; ++k) {
-      float d = dist2(line.position[k], q);
-      if (d < best) {
-        best = d;
-        i = k;
-      }
+    // Pick the segment on whose span the point projects.
+    s = std::min(i, n - 2);
+    if (i > 0) {
+      Vec3 a = line.position[i], b = line.position[std::min(i + 1, n - 1)];
+      float along = i + 1 < n ? glm::dot(q - a, b - a) : -1.0f;
+      if (along < 0) s = i - 1;
     }
-  }
-  // Pick the segment on whose span the point projects.
-  std::size_t s = std::min(i, n - 2);
-  if (i > 0) {
-    Vec3 a = line.position[i], b = line.position[std::min(i + 1, n - 1)];
-    float along = i + 1 < n ? glm::dot(q - a, b - a) : -1.0f;
-    if (along < 0) s = i - 1;
+    // A walk that ends past an end of the line may have left it at a seam (a closed loop's ends
+    // meet, and the point has gone on round): only a search of the whole line knows.
+    Vec3 a = line.position[s], ab = line.position[s + 1] - a;
+    float along = glm::dot(q - a, ab);
+    if ((s == 0 && along < 0) || (s == n - 2 && along > glm::dot(ab, ab))) s = nearestSegment(line, q);
+  } else {
+    s = nearestSegment(line, q);
   }
   Vec3 pa = line.position[s], pb = line.position[s + 1];
   float h = glm::length(pb - pa);
