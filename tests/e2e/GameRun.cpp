@@ -1,5 +1,7 @@
 #include "GameRun.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <unistd.h>
 
@@ -38,28 +40,32 @@ GameRun::~GameRun() {
   std::filesystem::remove(prefsFile_);
 }
 
-bool GameRun::placeTrainAt(float x) {
-  // The point of the main line's straight at `x`, and its direction there.
-  auto onStraight = [&](float px, Vec3& p, Vec3& dir) {
-    for (auto* s : engine.findObjectsOfType<Varnock::Splines::Spline>()) {
-      if (s->sceneObject().name().rfind("Track ", 0) != 0) continue;
-      const Vec3 a = s->GetPoint(0), b = s->GetPoint(1);
-      if (std::abs(a.z) > 0.01f || std::abs(b.z) > 0.01f || px < a.x || px > b.x) continue;
-      float lo = 0, hi = 1;
-      for (int i = 0; i < 40; ++i) (s->GetPoint((lo + hi) / 2).x < px ? lo : hi) = (lo + hi) / 2;
-      p = s->GetPoint(lo);
-      dir = math::normalized(s->GetDirection(lo));
-      return true;
+bool GameRun::placeTrainAt(float s) {
+  // The main line as one dense closed polyline, its pieces in order, with distances along it.
+  std::vector<Varnock::Splines::Spline*> pieces;
+  for (auto* sp : engine.findObjectsOfType<Varnock::Splines::Spline>())
+    if (sp->sceneObject().name().rfind("Track ", 0) == 0) pieces.push_back(sp);
+  if (pieces.empty()) return false;
+  std::sort(pieces.begin(), pieces.end(), [](auto* a, auto* b) { return a->sceneObject().name() < b->sceneObject().name(); });
+  std::vector<Vec3> pts;
+  std::vector<float> along;
+  for (auto* sp : pieces) {
+    const int n = std::max(8, static_cast<int>(sp->Length() / 0.25f));
+    for (int i = pts.empty() ? 0 : 1; i <= n; ++i) {
+      pts.push_back(sp->GetPoint(static_cast<float>(i) / n));
+      along.push_back(along.empty() ? 0.0f : along.back() + glm::length(pts.back() - pts[pts.size() - 2]));
     }
-    return false;
-  };
-  auto put = [&](SceneObject* o, float px) {
-    Vec3 p, dir;
-    if (!o || !onStraight(px, p, dir)) return false;
-    o->transform().setPositionAndRotation(p + Vec3(0, 0.6f + 1.5f, 0), math::lookRotation(dir));
+  }
+  const float length = along.back();
+  auto put = [&](SceneObject* o, float at) {
+    if (!o) return false;
+    at = std::fmod(std::fmod(at, length) + length, length);
+    const size_t i = std::min<size_t>(std::lower_bound(along.begin(), along.end(), at) - along.begin(), pts.size() - 2);
+    const Vec3 dir = math::normalized(pts[i + 1] - pts[i]);
+    o->transform().setPositionAndRotation(pts[i] + Vec3(0, 0.6f + 1.5f, 0), math::lookRotation(dir));
     return true;
   };
-  if (!put(engine.find("Locomotive start"), x)) return false;
+  if (!put(engine.find("Locomotive start"), s)) return false;
   // Couplers 18 m and 14 m apart: each segment's choices stand where that wagon goes.
   SceneObject* choices = nullptr;  // inactive, so looked up among the roots
   for (auto& root : engine.scene().roots())
@@ -67,7 +73,7 @@ bool GameRun::placeTrainAt(float x) {
   if (!choices) return false;
   for (auto& holder : choices->children()) {
     int segment = -1;
-    if (std::sscanf(holder->name().c_str(), "Segment %d", &segment) != 1 || !put(holder.get(), x - 16.0f - 14.0f * segment))
+    if (std::sscanf(holder->name().c_str(), "Segment %d", &segment) != 1 || !put(holder.get(), s - 16.0f - 14.0f * segment))
       return false;
   }
   return true;

@@ -71,14 +71,15 @@ struct Junctions : ::testing::Test {
     world.reset();
     log::setEcho(true);
   }
-  // A fresh game with the train standing with its locomotive at `x` (the platform when negative).
-  void start(float x = -1) {
+  // A fresh game with the train standing with its locomotive `s` metres along the main line
+  // (where the spawner puts it, at the platform, when NAN).
+  void start(float s = NAN) {
     run.reset();  // one game at a time, each on a fresh physics world
     world = std::make_unique<physics::PhysicsSystem>();
     run = std::make_unique<e2e::GameRun>(std::string(E2E_SCRIPTS) + "/idle.txt", 5, world.get());
     ASSERT_TRUE(run->ok()) << run->error;
-    if (x >= 0) {
-      ASSERT_TRUE(run->placeTrainAt(x));
+    if (!std::isnan(s)) {
+      ASSERT_TRUE(run->placeTrainAt(s));
     }
     run->frames(2);
     loco = run->locomotive();
@@ -166,10 +167,11 @@ std::vector<PassingCase> passingCases() {
 TEST_P(PassingLoop, TheTrainTakesTheBranchTheButtonsSet) {
   const PassingCase c = GetParam();
   {
-    // The train starts on the straight with room to reach the test speed before the facing
-    // switch: v² / 2a at the locomotive's 5 km/h per second, and 40 m to settle.
-    const float runUp = c.kph * c.kph / 36.0f + 40.0f;
-    start(c.backward ? std::max(kEast + kTrainBehind + runUp, 530.0f) : std::max(kWest - 9 - runUp, kTrainBehind + 10));
+    // The train starts on the main line with room to reach the test speed before the facing
+    // switch (a loaded train gains about 2.5 km/h per second), and 40 m to settle; the longest
+    // run-ups start on the curve before the yard or on the grade after it.
+    const float runUp = c.kph * c.kph / 18.0f + 40.0f;
+    start(c.backward ? kEast + kTrainBehind + runUp : kWest - 9 - runUp);
     if (HasFatalFailure()) return;
     RailroadSwitch_v3* east = points("Loop east junction");
     RailroadSwitch_v3* west = points("Loop west junction");
@@ -233,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Junctions, PassingLoop, ::testing::ValuesIn(passingCase
 struct Siding {
   const char* junction;
   const char* siding;
-  float startX;     // the locomotive's start; negative: at the platform
+  float startX;     // the locomotive's start along the main line; NAN: at the platform
   float direction;  // the reverser into the siding
   float stopX;      // where the locomotive comes to rest, give or take 6 m
   float inFrom, inTo;  // the part of the siding the running gear is measured on
@@ -245,7 +247,7 @@ TEST_F(Junctions, EachSidingEndsAtItsBufferStopAndTheTrainLeavesTheWayItCame) {
       // Forward into siding 1 (its stop at x = 244): the locomotive leads.
       {"Siding 1 junction", "Siding 1", kTrainBehind + 10, 1, 244 - 9, 150, 250, 100},
       // Backward from the platform into siding 2 (its stop at x = 24): the last wagon leads.
-      {"Siding 2 junction", "Siding 2", -1, -1, 24 + kTrainBehind + 2, 18, 115, 200},
+      {"Siding 2 junction", "Siding 2", NAN, -1, 24 + kTrainBehind + 2, 18, 115, 200},
   };
   for (const Siding& c : sidings) {
     SCOPED_TRACE(c.siding);
