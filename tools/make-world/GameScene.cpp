@@ -162,8 +162,10 @@ struct MainLine {
         samples.push_back({q, glm::normalize(Vec3(d.x, 0, d.z)), s});
       }
       pieces.push_back({from, s});
-      Vec3 a = glm::normalize(c[1] - c[0]), b = glm::normalize(c[3] - c[2]);
-      curved.push_back(glm::dot(Vec3(a.x, 0, a.z), Vec3(b.x, 0, b.z)) < 0.9999f);
+      // In plan: a graded straight is still straight.
+      const Vec3 a = glm::normalize(Vec3(c[1].x - c[0].x, 0, c[1].z - c[0].z));
+      const Vec3 b = glm::normalize(Vec3(c[3].x - c[2].x, 0, c[3].z - c[2].z));
+      curved.push_back(glm::dot(a, b) < 0.9999f);
     }
   }
   float length() const { return samples.back().s; }
