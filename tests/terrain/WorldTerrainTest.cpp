@@ -136,6 +136,67 @@ TEST(WorldTerrain, TheTownStandsOnItsGround) {
   EXPECT_EQ(buried, 0) << firstFault;
 }
 
+// Nothing but the track and the buffer stops stands within the trains' reach: no sign post,
+// platform, shelter, building or bridge part comes within 1.7 m of any track's centre line
+// between the ballast and 5 m above the rails' bed.
+TEST(WorldTerrain, TheLineIsClearOfStructures) {
+  EngineConfig config;
+  config.contentDir = WORLD_CONTENT_DIR;
+  config.playing = false;
+  Engine engine(config);
+  std::string error;
+  ASSERT_TRUE(engine.loadSceneFile("scenes/game.json", error)) << error;
+  std::vector<Vec3> line;
+  for (Spline* s : engine.findObjectsOfType<Spline>())
+    for (int i = 0, n = std::max(2, int(s->Length())); i <= n; ++i) line.push_back(s->GetPoint(float(i) / n));
+  ASSERT_GT(line.size(), 4000u);
+  auto under = [](const SceneObject& o, const char* root) {
+    for (const SceneObject* p = &o; p; p = p->parent())
+      if (p->name() == root) return true;
+    return false;
+  };
+  int checked = 0, fouls = 0;
+  std::string first;
+  for (auto* r : engine.findObjectsOfType<render::MeshRenderer>()) {
+    const SceneObject& o = r->sceneObject();
+    // The track itself, the ground, the groves (planted clear of the beds, one mesh per 256 m) and
+    // the buffer stops that end the sidings.
+    if (under(o, "Railway") || under(o, "Terrain") || under(o, "Vegetation") || under(o, "River") ||
+        o.name().rfind("Buffer", 0) == 0)
+      continue;
+    render::Bounds b;
+    auto* filter = o.getComponent<render::MeshFilter>();
+    if (!r->worldBounds(b) || !filter || !filter->mesh) continue;
+    ++checked;
+    // The mesh's own box, turned with the object (decks follow the grade, signs the track).
+    const Transform& t = o.transform();
+    const Quat turn = t.rotation(), back = glm::inverse(turn);
+    const Vec3 scale = t.lossyScale();
+    const Vec3 centre = filter->mesh->bounds.center * scale, half = filter->mesh->bounds.extents * glm::abs(scale);
+    auto fouls_at = [&](const Vec3& p) {
+      for (float h = 0.3f; h <= 5.0f; h += 0.1f) {
+        const Vec3 q = back * (p + Vec3(0, h, 0) - t.position());
+        const Vec3 d = turn * (q - glm::clamp(q, centre - half, centre + half));
+        if (std::abs(d.y) < 0.02f && d.x * d.x + d.z * d.z < 1.7f * 1.7f) return true;
+      }
+      return false;
+    };
+    const Vec3 lo = b.min(), hi = b.max();
+    for (const Vec3& p : line) {
+      if (hi.y < p.y + 0.3f || lo.y > p.y + 5.0f) continue;
+      const float dx = std::max({lo.x - p.x, 0.0f, p.x - hi.x}), dz = std::max({lo.z - p.z, 0.0f, p.z - hi.z});
+      if (dx * dx + dz * dz < 1.7f * 1.7f && fouls_at(p)) {
+        if (first.empty())
+          first = o.path() + " at " + std::to_string(p.x) + ", " + std::to_string(p.z);
+        ++fouls;
+        break;
+      }
+    }
+  }
+  EXPECT_GT(checked, 100);
+  EXPECT_EQ(fouls, 0) << first;
+}
+
 }  // namespace
 
 namespace {

@@ -421,7 +421,8 @@ bool generate(const std::string& contentDir, Output& out, std::string& error) {
     float from = -1, to = -1;
     for (std::size_t i = 0; i < bed.points.size(); ++i) {
       const Vec3& q = bed.points[i];
-      if (land.natural(q.x, q.z) < q.y - 4.0f && std::abs(q.z - land.westZ) < 1.0f) {
+      if (land.natural(q.x, q.z) < q.y - 4.0f && std::abs(q.z - land.westZ) < 1.0f &&
+          std::abs(q.x - land.riverCentre(q.z)) < 110.0f) {
         if (from < 0) from = bed.s[i];
         to = bed.s[i];
       }
@@ -602,31 +603,43 @@ bool generate(const std::string& contentDir, Output& out, std::string& error) {
   }
   for (auto* r : river->getComponentsInChildren<render::MeshRenderer>()) r->shadowCastingMode = render::ShadowCastingMode::Off;
 
-  // ---- bridge: deck on piers between two abutments, along the west leg (which runs along −x)
+  // ---- bridge: spans on piers between two abutments where the west leg crosses the river; each
+  // span's deck follows the line, grade included, just under the bed
   {
     SceneObject* br = engine.createObject("Bridge");
     auto pointAt = [&](float s) {
       auto it = std::lower_bound(bed.s.begin(), bed.s.end(), s);
       return bed.points[std::min<std::size_t>(it - bed.s.begin(), bed.points.size() - 1)];
     };
-    Vec3 a = pointAt(plan.bridgeFrom), b = pointAt(plan.bridgeTo);
-    Vec3 mid = (a + b) * 0.5f;
-    float len = glm::length(Vec2(b.x - a.x, b.z - a.z));
-    br->transform().setPosition(Vec3(mid.x, mid.y, mid.z));
-    box("Deck", br, Vec3(0, -0.75f, 0), Vec3(len + 4, 1.45f, 6.2f), "concrete");
-    for (float side : {-1.0f, 1.0f}) {
-      box("Girder", br, Vec3(0, -2.3f, side * 2.4f), Vec3(len + 4, 1.7f, 0.6f), "girder");
-      box("Parapet", br, Vec3(0, 0.5f, side * 3.0f), Vec3(len + 4, 1.0f, 0.25f), "girder");
+    auto turnAlong = [](Vec3 d) {
+      return Vec3(-std::asin(d.y / glm::length(d)) * 180 / kPi, std::atan2(d.x, d.z) * 180 / kPi, 0);
+    };
+    const float length = plan.bridgeTo - plan.bridgeFrom;
+    const int spans = std::max(2, int(std::round(length / 32)));
+    for (int k = 0; k < spans; ++k) {
+      const Vec3 p0 = pointAt(plan.bridgeFrom + length * k / spans), p1 = pointAt(plan.bridgeFrom + length * (k + 1) / spans);
+      SceneObject* span = engine.createObject("Span " + std::to_string(k + 1), br);
+      span->transform().setPosition((p0 + p1) * 0.5f);
+      span->transform().setLocalEulerAngles(turnAlong(p1 - p0));
+      const float len = glm::length(p1 - p0) + 0.05f;  // the spans meet without a slit
+      box("Deck", span, Vec3(0, -0.75f, 0), Vec3(6.2f, 1.45f, len), "concrete");
+      for (float side : {-1.0f, 1.0f}) {
+        box("Girder", span, Vec3(side * 2.4f, -2.3f, 0), Vec3(0.6f, 1.7f, len), "girder");
+        box("Parapet", span, Vec3(side * 3.0f, 0.5f, 0), Vec3(0.25f, 1.0f, len), "girder");
+      }
+      if (k == 0) continue;
+      // A pier under each joint, from below the valley floor up to the girders.
+      const float floor = land.natural(p0.x, p0.z) - p0.y, top = -3.1f;
+      SceneObject* pier = box("Pier", br, Vec3(p0.x, p0.y + (top + floor - 2) / 2, p0.z), Vec3(2.6f, top - floor + 2, 5.0f), "concrete");
+      pier->transform().setLocalEulerAngles(Vec3(0, turnAlong(p1 - p0).y + 90, 0));
     }
-    const int spans = std::max(2, int(std::round(len / 32)));
-    for (int i = 1; i < spans; ++i) {
-      float x = -len / 2 + len * i / spans;
-      float floor = land.natural(mid.x + x, mid.z) - mid.y;
-      float top = -3.1f;
-      box("Pier", br, Vec3(x, (top + floor - 2) / 2, 0), Vec3(2.6f, top - floor + 2, 5.0f), "concrete");
+    for (int end = 0; end < 2; ++end) {
+      const float s = end ? plan.bridgeTo : plan.bridgeFrom;
+      const Vec3 at = pointAt(s), along = glm::normalize(pointAt(s + 1) - pointAt(s - 1));
+      const Vec3 out = along * (end ? 2.0f : -2.0f);
+      SceneObject* abutment = box("Abutment", br, Vec3(at.x + out.x, at.y - 4.52f, at.z + out.z), Vec3(8.5f, 9, 7), "concrete");
+      abutment->transform().setLocalEulerAngles(Vec3(0, turnAlong(along).y, 0));  // the bed rests on its top
     }
-    for (float side : {-1.0f, 1.0f})
-      box("Abutment", br, Vec3(side * (len / 2 + 2), -4.52f, 0), Vec3(7, 9, 8.5f), "concrete");  // the bed rests on its top
   }
 
   // ---- station platform and shelter by the yard, north of the long straight
