@@ -194,13 +194,23 @@ struct Centre {
 
 // The baked rail collider under a track object.
 bool colliderOf(json& track, Centre& out) {
-  if (!track.contains("children")) return false;
+  if (!track.is_object() || !track.contains("children")) return false;
+  if (!track["children"].is_array()) return false;
   for (auto& c : track["children"]) {
-    if (!c.contains("components")) continue;
+    if (!c.is_object() || !c.contains("components") || !c["components"].is_array()) continue;
     for (auto& comp : c["components"])
       if (comp.value("type", "") == "RailCollider") {
+        // A centre line to cut: positions, tangents and ups, one each per sample.
+        const json& f = comp["fields"];
+        if (!f.is_object()) return false;
+        for (const char* k : {"positions", "tangents", "ups"})
+          if (!f.contains(k) || !f[k].is_array() || f[k].size() != f["positions"].size()) return false;
+        for (const auto& q : f["positions"])
+          if (!q.is_array() || q.size() != 3) return false;
+        for (const auto& q : f["tangents"])
+          if (!q.is_array() || q.size() != 3) return false;
         out.object = &c;
-        out.fields = &comp["fields"];
+        out.fields = &f;
         return true;
       }
   }
@@ -250,7 +260,12 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
     return json{{"name", name}, {"id", nextId++}, {"active", active}, {"components", {{{"type", "RailCollider"}, {"fields", f}}}}};
   };
   std::map<std::string, json*> tracks;
-  for (auto& t : (*railway)["children"]) tracks[t["name"].get<std::string>()] = &t;
+  if (!(*railway)["children"].is_array()) {
+    error = "the world's Railway holds no tracks";
+    return false;
+  }
+  for (auto& t : (*railway)["children"])
+    if (t.is_object()) tracks[t.value("name", "")] = &t;
 
   struct Span {
     int lo, hi;

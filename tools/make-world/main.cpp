@@ -68,7 +68,13 @@ int main(int argc, char** argv) {
   // The game scene is composed on the world as baked (checking, as stored).
   platform::json baked = platform::json::parse(bake.sceneText, nullptr, false);
   worldgen::Output game;
-  if (baked.is_discarded() || !worldgen::composeGameScene(content, out.plan, baked, game, error)) {
+  bool composed = false;
+  try {
+    composed = !baked.is_discarded() && worldgen::composeGameScene(content, out.plan, baked, game, error);
+  } catch (const platform::json::exception& e) {  // a field of the wrong kind in the baked world
+    error = std::string("the baked world has a field of the wrong kind: ") + e.what();
+  }
+  if (!composed) {
     std::fprintf(stderr, "make-world: %s: %s\n", worldgen::kGameScene, baked.is_discarded() ? "the baked world does not parse" : error.c_str());
     return 1;
   }
