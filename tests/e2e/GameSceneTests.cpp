@@ -47,7 +47,7 @@ TEST_F(GameScene, FreeBuildPlacesTheTrainAndPointsPanelAndCamerasAtIt) {
   // At the platform, on the yard's straight along +x.
   EXPECT_NEAR(loco->transform().position().x, 280.0f, 0.5f);
   EXPECT_NEAR(loco->transform().position().z, 0.0f, 0.1f);
-  EXPECT_EQ(run.engine.findObjectsOfType<Varnock::RailroadSystem::Wagon_v3>().size(), 3u);
+  EXPECT_EQ(run.engine.findObjectsOfType<Varnock::RailroadSystem::Wagon_v3>().size(), 4u);
   auto* cams = run.engine.findObjectOfType<CamController>();
   ASSERT_NE(cams, nullptr);
   EXPECT_EQ(cams->train.get(), loco);
@@ -58,7 +58,7 @@ TEST_F(GameScene, FreeBuildPlacesTheTrainAndPointsPanelAndCamerasAtIt) {
   }
   // The panel's CAR buttons move every rig along the coupled train; CAM buttons change the live rig.
   const auto wagons = loco->ConnectedWagons();
-  ASSERT_EQ(wagons.size(), 3u);
+  ASSERT_EQ(wagons.size(), 4u);
   cams->PreviousWagon();
   cams->PreviousWagon();
   for (auto& rig : cams->cams) EXPECT_EQ(rig->getComponent<vcam::VirtualCameraBase>()->lookAt.get(), &wagons[1]->transform());

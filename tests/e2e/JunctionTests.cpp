@@ -57,7 +57,7 @@ Line splineLine(const Varnock::Splines::Spline& s, int samples = 2000) {
 // east switch; siding 1 leaves at x = 140 facing forward, siding 2 at x = 125 facing backward.
 constexpr float kWest = 300, kEast = 440;
 // The last wagon's far end stands this far behind the locomotive's centre (couplers 18 m and 14 m).
-constexpr float kTrainBehind = 16 + 14 * 2 + 7;
+constexpr float kTrainBehind = 16 + 14 * 3 + 7;
 
 struct Junctions : ::testing::Test {
   std::unique_ptr<physics::PhysicsSystem> world;
@@ -168,9 +168,9 @@ TEST_P(PassingLoop, TheTrainTakesTheBranchTheButtonsSet) {
   const PassingCase c = GetParam();
   {
     // The train starts on the main line with room to reach the test speed before the facing
-    // switch (a loaded train gains about 2.5 km/h per second), and 40 m to settle; the longest
-    // run-ups start on the curve before the yard or on the grade after it.
-    const float runUp = c.kph * c.kph / 18.0f + 40.0f;
+    // switch (a loaded train of four wagons gains about 2 km/h per second), and 40 m to settle;
+    // the longest run-ups start on the curve before the yard or on the grade after it.
+    const float runUp = c.kph * c.kph / 14.0f + 40.0f;
     start(c.backward ? kEast + kTrainBehind + runUp : kWest - 9 - runUp);
     if (HasFatalFailure()) return;
     RailroadSwitch_v3* east = points("Loop east junction");
@@ -297,6 +297,29 @@ TEST_F(Junctions, EachSidingEndsAtItsBufferStopAndTheTrainLeavesTheWayItCame) {
     EXPECT_LT(worstFrom(main, -1e9f, 1e9f), 0.1f);
     std::printf("%s: stopped with the locomotive at x = %.1f, back on the main line after %.0f s\n", c.siding, stopped.x,
                 run->seconds());
+  }
+}
+
+// Each switch's button throws its turnout's blades with the rails: the straight set shows while
+// the switch is set for the main line, the diverging set while it is set for the branch.
+TEST_F(Junctions, ThrowingEachSwitchSwapsWhichBladeSetShows) {
+  start();
+  if (HasFatalFailure()) return;
+  for (const char* name : {"Siding 1", "Siding 2", "Loop west", "Loop east"}) {
+    SCOPED_TRACE(name);
+    const std::string junction = std::string(name) + " junction";
+    RailroadSwitch_v3* sw = points(junction.c_str());
+    SceneObject* turnout = run->engine.find(junction)->findChild(std::string(name) + " turnout");
+    ASSERT_TRUE(sw && turnout);
+    SceneObject* straight = turnout->findChild("Blades straight");
+    SceneObject* diverging = turnout->findChild("Blades diverging");
+    ASSERT_TRUE(straight && diverging);
+    for (bool activated : {false, true, false}) {
+      if (sw->Activated != activated) press(sw);
+      ASSERT_EQ(sw->Activated, activated);
+      EXPECT_EQ(straight->activeInHierarchy(), !activated);
+      EXPECT_EQ(diverging->activeInHierarchy(), activated);
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/core/Core.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Camera.h"
+#include "platform/render/LODGroup.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Quality.h"
 #include "platform/render/Renderer.h"
@@ -155,13 +156,19 @@ TEST(WorldTerrain, TheLineIsClearOfStructures) {
       if (p->name() == root) return true;
     return false;
   };
+  // The turnouts are track too: their beds and rails lie under the trains.
+  auto underTurnout = [](const SceneObject& o) {
+    for (const SceneObject* p = &o; p; p = p->parent())
+      if (p->name().size() > 8 && p->name().compare(p->name().size() - 8, 8, " turnout") == 0) return true;
+    return false;
+  };
   int checked = 0, fouls = 0;
   std::string first;
   for (auto* r : engine.findObjectsOfType<render::MeshRenderer>()) {
     const SceneObject& o = r->sceneObject();
     // The track itself, the ground, the groves (planted clear of the beds, one mesh per 256 m) and
     // the buffer stops that end the sidings.
-    if (under(o, "Railway") || under(o, "Terrain") || under(o, "Vegetation") || under(o, "River") ||
+    if (under(o, "Railway") || under(o, "Terrain") || under(o, "Vegetation") || under(o, "River") || underTurnout(o) ||
         o.name().rfind("Buffer", 0) == 0)
       continue;
     render::Bounds b;
@@ -195,6 +202,61 @@ TEST(WorldTerrain, TheLineIsClearOfStructures) {
   }
   EXPECT_GT(checked, 100);
   EXPECT_EQ(fouls, 0) << first;
+}
+
+// At each switch the turnout alone draws the track: no vertex of the main line's or the branch's
+// own visible track lies over the turnout's bed (between its ends), and the main line's own track
+// reaches both ends of the bed, so there is no gap either.
+TEST(WorldTerrain, TurnoutsAloneDrawTheTrackAtTheSwitches) {
+  EngineConfig config;
+  config.contentDir = WORLD_CONTENT_DIR;
+  config.playing = false;
+  Engine engine(config);
+  std::string error;
+  ASSERT_TRUE(engine.loadSceneFile("scenes/game.json", error)) << error;
+  auto underRailway = [](const SceneObject& o) {
+    for (const SceneObject* p = &o; p; p = p->parent())
+      if (p->name() == "Railway") return true;
+    return false;
+  };
+  // The track the main camera draws: not the map's strips (layer 12) or the indicators (13).
+  std::vector<std::pair<const Transform*, const render::Mesh*>> track;
+  for (auto* r : engine.findObjectsOfType<render::MeshRenderer>()) {
+    const SceneObject& o = r->sceneObject();
+    auto* f = o.getComponent<render::MeshFilter>();
+    if (underRailway(o) && o.layer() != 12 && o.layer() != 13 && f && f->mesh) track.push_back({&o.transform(), f->mesh.get()});
+  }
+  ASSERT_GT(track.size(), 30u);
+  int turnouts = 0;
+  for (auto* group : engine.findObjectsOfType<render::LODGroup>()) {
+    const SceneObject& t = group->sceneObject();
+    if (t.name().size() < 8 || t.name().compare(t.name().size() - 8, 8, " turnout") != 0) continue;
+    SCOPED_TRACE(t.name());
+    ++turnouts;
+    SceneObject* bed = t.findChild("Track LOD0");
+    auto* f = bed ? bed->getComponent<render::MeshFilter>() : nullptr;
+    ASSERT_TRUE(f && f->mesh);
+    // The turnout's frame: points at the origin, the main line along +z; its bed overlaps the
+    // tracks' own by 0.3 m at each end, and a branch's cut end leans by up to half a metre.
+    const render::Bounds b = f->mesh->bounds;
+    const float z0 = b.min().z + 0.3f, z1 = b.max().z - 0.3f;
+    const Mat4 toTurnout = t.transform().worldToLocal();
+    int inside = 0, nearPoints = 0, nearFrogEnd = 0;
+    for (auto [xf, mesh] : track) {
+      const Mat4 m = toTurnout * xf->localToWorld();
+      for (const Vec3& v : mesh->vertices) {
+        const Vec3 q = Vec3(m * Vec4(v, 1.0f));
+        if (q.x < b.min().x || q.x > b.max().x || q.y < b.min().y - 0.5f || q.y > b.max().y + 0.5f) continue;
+        if (q.z > z0 + 0.8f && q.z < z1 - 0.8f) ++inside;
+        if (std::abs(q.x) < 1.0f && std::abs(q.z - z0) < 1.2f) ++nearPoints;
+        if (std::abs(q.x) < 1.0f && std::abs(q.z - z1) < 1.2f) ++nearFrogEnd;
+      }
+    }
+    EXPECT_EQ(inside, 0) << "visible track of its own under the turnout";
+    EXPECT_GT(nearPoints, 0) << "a gap before the points";
+    EXPECT_GT(nearFrogEnd, 0) << "a gap past the frog";
+  }
+  EXPECT_EQ(turnouts, 4);
 }
 
 }  // namespace

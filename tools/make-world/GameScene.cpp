@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "Turnout.h"
 #include "platform/core/Content.h"
 #include "world/Bezier.h"
 
@@ -217,6 +218,29 @@ bool colliderOf(json& track, Centre& out) {
   return false;
 }
 
+// The turnout at a junction's points, drawn from the branch's centre line up to where the
+// branch's own track resumes.
+bool placeTurnout(const Plan& plan, const Junction& j, const std::string& name, int& nextId, turnout::TurnoutContent& out,
+                  std::string& error) {
+  const Branch* br = nullptr;
+  for (const Branch& b : plan.branches)
+    if (b.name == j.branch) br = &b;
+  if (!br || br->points.size() < 4) return error = j.name + ": no branch " + j.branch, false;
+  const float pieces = float((br->points.size() - 1) / 3);
+  auto line = turnout::sampleBezierChain(j.branchEnd ? subChain(br->points, j.branchCut, pieces)
+                                                     : subChain(br->points, 0.0f, j.branchCut), 0.5f);
+  if (j.branchEnd) std::reverse(line.begin(), line.end());
+  turnout::TurnoutPlacement p;
+  p.name = name;
+  p.points = j.points;
+  p.heading = j.towardsFrog();
+  const Vec3 right(p.heading.z, 0.0f, -p.heading.x);
+  p.side = glm::dot(line.back() - j.points, right) > 0 ? 1 : -1;
+  p.branch = line;
+  p.mainLength = j.turnoutLength;
+  return turnout::makeTurnout(p, "track/turnouts/game", nextId, out, error);
+}
+
 }  // namespace
 
 bool composeGameScene(const std::string& contentDir, const Plan& plan, const json& worldDoc, Output& out,
@@ -362,6 +386,7 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
                 {"components", c}};
   };
 
+  int turnoutIds = 8000;
   for (const Junction& j : plan.junctions) {
     const int sw = nextId++;
     const int diverging = divergingId[j.branch + (j.branchEnd ? "/end" : "/start")];
@@ -369,15 +394,19 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
     // The sign stands beside the points on the side trains meet them from.
     const Vec3 sign = j.points + side * 4.0f + t * (j.branchEnd ? 6.0f : -6.0f);
     const float along = j.branchEnd ? -1.0f : 1.0f;
-    std::string junction = j.name.substr(0, j.name.rfind(" switch")) + " junction";
+    const std::string stem = j.name.substr(0, j.name.rfind(" switch"));
+    turnout::TurnoutContent turnoutContent;
+    if (!placeTurnout(plan, j, stem + " turnout", turnoutIds, turnoutContent, error)) return false;
+    out.binary.insert(turnoutContent.meshes.begin(), turnoutContent.meshes.end());
+    json switchFields = {{"Activated", false}, {"_railsColliders", {{{"ref", throughId[j.name]}}, {{"ref", diverging}}}}};
+    turnout::wireToSwitch(switchFields, turnoutContent);
     objects.push_back(
-        {{"name", junction},
+        {{"name", stem + " junction"},
          {"children",
           {{{"name", "Switch"},
             {"id", sw},
-            {"components",
-             {{{"type", "RailroadSwitch_v3"},
-               {"fields", {{"Activated", false}, {"_railsColliders", {{{"ref", throughId[j.name]}}, {{"ref", diverging}}}}}}}}}},
+            {"components", {{{"type", "RailroadSwitch_v3"}, {"fields", switchFields}}}}},
+           turnoutContent.object,
            {{"name", "Sign"},
             {"position", vec(sign)},
             {"rotation", {0, yawOf(t), 0}},
@@ -601,7 +630,8 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
   const std::vector<std::vector<std::string>> segments = {
       {"templates/box_wagon.json", "templates/tank_wagon.json", "templates/hopper_wagon.json"},
       {"templates/tank_wagon.json", "templates/hopper_wagon.json", "templates/box_wagon.json"},
-      {"templates/coach.json", "templates/box_wagon.json", "templates/hopper_wagon.json"}};
+      {"templates/coach.json", "templates/box_wagon.json", "templates/hopper_wagon.json"},
+      {"templates/coach.json"}};
   const json heading = {0, 90, 0};  // the templates face +z; the yard runs along +x
   json holders = json::array(), wagonSegments = json::array();
   for (std::size_t i = 0; i < segments.size(); ++i) {

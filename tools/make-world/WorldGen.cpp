@@ -1,6 +1,7 @@
 #include "WorldGen.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -253,6 +254,46 @@ std::string materialJson(Vec4 c, float smoothness, const std::string& texture = 
 
 // ---- layout --------------------------------------------------------------------------------
 
+namespace {
+
+constexpr float kTurnoutLength = 24.0f;
+
+// Point at chain parameter u (piece k spans k … k + 1).
+Vec3 chainPoint(const std::vector<Vec3>& c, float u) {
+  const int pieces = int((c.size() - 1) / 3);
+  const int k = std::clamp(int(std::floor(u)), 0, pieces - 1);
+  const float t = std::clamp(u - float(k), 0.0f, 1.0f);
+  return Varnock::Splines::Bezier::GetPoint(c[3 * k], c[3 * k + 1], c[3 * k + 2], c[3 * k + 3], t);
+}
+
+// The cubic p0..p3 restricted to t0 … t1, by de Casteljau's construction.
+std::array<Vec3, 4> cubicPart(const Vec3* p, float t0, float t1) {
+  auto split = [](std::array<Vec3, 4> q, float t, bool keepAfter) {
+    const Vec3 a = glm::mix(q[0], q[1], t), b = glm::mix(q[1], q[2], t), c = glm::mix(q[2], q[3], t);
+    const Vec3 d = glm::mix(a, b, t), e = glm::mix(b, c, t), f = glm::mix(d, e, t);
+    return keepAfter ? std::array<Vec3, 4>{f, e, c, q[3]} : std::array<Vec3, 4>{q[0], a, d, f};
+  };
+  std::array<Vec3, 4> q{p[0], p[1], p[2], p[3]};
+  if (t1 < 1.0f) q = split(q, t1, false);
+  if (t0 > 0.0f) q = split(q, t0 / t1, true);
+  return q;
+}
+
+}  // namespace
+
+std::vector<Vec3> subChain(const std::vector<Vec3>& c, float u0, float u1) {
+  const int pieces = int((c.size() - 1) / 3);
+  u0 = std::clamp(u0, 0.0f, float(pieces)), u1 = std::clamp(u1, 0.0f, float(pieces));
+  std::vector<Vec3> out;
+  for (int k = std::min(int(std::floor(u0)), pieces - 1); k < pieces && float(k) < u1; ++k) {
+    const float t0 = std::max(u0 - float(k), 0.0f), t1 = std::min(u1 - float(k), 1.0f);
+    if (t1 - t0 < 1e-6f) continue;
+    const auto q = cubicPart(&c[3 * k], t0, t1);
+    for (int i = out.empty() ? 0 : 1; i < 4; ++i) out.push_back(q[i]);
+  }
+  return out;
+}
+
 Plan layout() {
   Plan p;
   // Anticlockwise loop: east along the long straight, north through the cutting, an S-bend,
@@ -346,6 +387,25 @@ Plan layout() {
                  {"Loop west switch", {300, y, 0}, {1, 0, 0}, "Passing loop", false},
                  {"Loop east switch", {440, y, 0}, {1, 0, 0}, "Passing loop", true},
                  {"Siding 2 switch", {125, y, 0}, {-1, 0, 0}, "Siding 2", false}};
+  // Each turnout runs 24 m from its points, where the branch lies some 3 m from the main line
+  // and clear of its bed's top; there both tracks have their own track again.
+  for (Junction& j : p.junctions) {
+    const Branch* br = nullptr;
+    for (auto& b : p.branches)
+      if (b.name == j.branch) br = &b;
+    if (!br) continue;
+    j.turnoutLength = kTurnoutLength;
+    const float n = float((br->points.size() - 1) / 3);
+    const Vec3 frog = j.towardsFrog();
+    auto along = [&](float u) { return glm::dot(chainPoint(br->points, u) - j.points, frog); };
+    // The along-line distance rises from the points outward over the branch's end piece.
+    float lo = j.branchEnd ? n : 0.0f, hi = j.branchEnd ? n - 1 : 1.0f;
+    for (int it = 0; it < 60; ++it) {
+      const float mid = 0.5f * (lo + hi);
+      (along(mid) < j.turnoutLength ? lo : hi) = mid;
+    }
+    j.branchCut = 0.5f * (lo + hi);
+  }
   p.bufferStops = {{"Siding 1", {244, y, -4.5f}, {1, 0, 0}}, {"Siding 2", {24, y, 4.5f}, {-1, 0, 0}}};
   p.platformFrom = 150, p.platformTo = 290, p.platformZ = 4.35f;
   p.townAt = Vec3(222, y - kTerrainDrop - 0.02f, 22);  // 2 cm into its level ground, so no edge floats
@@ -720,8 +780,8 @@ bool generate(const std::string& contentDir, Output& out, std::string& error) {
   railway["name"] = "Railway";
   railway["id"] = 900000;
   int id = 900001;
-  char name[32];
-  auto addTrack = [&](const std::string& trackName, const std::vector<Vec3>& c) {
+  char name[64];
+  auto addTrack = [&](const std::string& trackName, const std::vector<Vec3>& c, const char* profile) {
     json spline, renderer, obj;
     int objId = id++, splineId = id++, rendererId = id++;
     const std::size_t knots = (c.size() - 1) / 3 + 1;
@@ -737,7 +797,7 @@ bool generate(const std::string& contentDir, Output& out, std::string& error) {
     renderer["type"] = "SplineMeshRenderer";
     renderer["id"] = rendererId;
     renderer["fields"] = {{"_spline", {{"ref", splineId}}},
-                          {"_meshGenerationProfile", "track/track_profile.json"},
+                          {"_meshGenerationProfile", profile},
                           {"_autoSplit", false},
                           {"_startCap", false},
                           {"_endCap", false}};
@@ -746,11 +806,52 @@ bool generate(const std::string& contentDir, Output& out, std::string& error) {
     obj["components"] = {spline, renderer};
     railway["children"].push_back(obj);
   };
+  // Under each turnout main line and branch are guides only (collider and minimap, the same
+  // splines as ever, so guidance is unchanged); their visible track runs beside the turnouts.
   for (std::size_t i = 0; i < plan.curves.size(); ++i) {
+    const auto& c = plan.curves[i];
+    std::vector<std::pair<float, float>> under;  // curve parameters the turnouts cover
+    for (const Junction& j : plan.junctions) {
+      // Parameter where the curve passes the point `at` (its along-line position is monotonic).
+      auto param = [&](Vec3 at) {
+        const Vec3 dir = c[3] - c[0];
+        float lo = 0, hi = 1;
+        for (int it = 0; it < 60; ++it) {
+          const float mid = 0.5f * (lo + hi);
+          (glm::dot(chainPoint(c, mid) - at, dir) < 0 ? lo : hi) = mid;
+        }
+        return 0.5f * (lo + hi);
+      };
+      const Vec3 frogEnd = j.points + j.towardsFrog() * j.turnoutLength;
+      const float t0 = param(j.points), t1 = param(frogEnd);
+      if (glm::distance(chainPoint(c, t0), j.points) > 0.3f || glm::distance(chainPoint(c, t1), frogEnd) > 0.3f) continue;
+      under.push_back({std::min(t0, t1), std::max(t0, t1)});
+    }
     std::snprintf(name, sizeof name, "Track %02zu", i + 1);
-    addTrack(name, plan.curves[i]);
+    if (under.empty()) {
+      addTrack(name, c, kMainProfile);
+      continue;
+    }
+    addTrack(name, c, kGuideProfile);
+    std::sort(under.begin(), under.end());
+    float from = 0;
+    int part = 1;
+    under.push_back({1, 1});
+    for (auto [t0, t1] : under) {
+      if (t0 > from + 1e-4f) {
+        std::snprintf(name, sizeof name, "Main bed %02zu.%d", i + 1, part++);
+        addTrack(name, subChain(c, from, t0), kVisibleProfile);
+      }
+      from = t1;
+    }
   }
-  for (auto& br : plan.branches) addTrack(br.name, br.points);
+  for (auto& br : plan.branches) {
+    addTrack(br.name, br.points, kGuideProfile);
+    float u0 = 0, u1 = float((br.points.size() - 1) / 3);
+    for (const Junction& j : plan.junctions)
+      if (j.branch == br.name) (j.branchEnd ? u1 : u0) = j.branchCut;
+    addTrack(br.name + " bed", subChain(br.points, u0, u1), kBranchVisibleProfile);
+  }
   doc["objects"].push_back(railway);
   out.files[kScene] = doc.dump(1) + "\n";
   out.plan = plan;

@@ -27,6 +27,12 @@ struct Junction {
   Vec3 heading{0.0f};
   std::string branch;
   bool branchEnd = false;
+  // The turnout: it runs this far along the main line from the points, and the branch has its
+  // own track again from chain parameter `branchCut` (whole numbers are the branch's knots).
+  float turnoutLength = 0.0f;
+  float branchCut = 0.0f;
+  // Along the main line from the points towards the frog.
+  Vec3 towardsFrog() const { return branchEnd ? -heading : heading; }
 };
 
 // The end of a siding; `heading` points into the stop.
@@ -66,6 +72,17 @@ constexpr float kBedTop = 0.28f, kBedTopHalfWidth = 1.6f, kBedFootHalfWidth = 2.
 constexpr float kTerrainDrop = 0.03f;
 
 Plan layout();
+
+// The part of a chain of cubic Bézier pieces between chain parameters u0 < u1 (piece k spans
+// k … k + 1), as a chain of its own that lies exactly on the original.
+std::vector<Vec3> subChain(const std::vector<Vec3>& chain, float u0, float u1);
+
+// Profiles of the track's pieces: the main line; collider and minimap only, under turnouts; the
+// visible track alone beside those guides, on the main line and (4 cm lower) on branches.
+constexpr const char* kMainProfile = "track/track_profile.json";
+constexpr const char* kGuideProfile = "track/track_guide_profile.json";
+constexpr const char* kVisibleProfile = "track/track_visible_profile.json";
+constexpr const char* kBranchVisibleProfile = "track/track_branch_visible_profile.json";
 
 struct Output {
   Plan plan;  // the layout with the structures placed along it

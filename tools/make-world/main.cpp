@@ -80,6 +80,8 @@ int main(int argc, char** argv) {
   }
   for (auto& [path, text] : game.files)
     if (!put(path, text)) return 1;
+  for (auto& [path, bytes] : game.binary)
+    if (!put(path, std::string(bytes.begin(), bytes.end()))) return 1;
   if (check) return files.exitCode() || !differ.empty() ? 1 : 0;
   std::fprintf(stderr, "make-world: %s written with %zu track meshes\n", worldgen::kScene, bake.meshFiles.size());
   return 0;
