@@ -290,6 +290,16 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
   }
   for (auto& t : (*railway)["children"])
     if (t.is_object()) tracks[t.value("name", "")] = &t;
+  // The short stretches of visible track between and beyond the turnouts, and the turnouts, change
+  // level with the main line's pieces around them, so none drops its sleepers nearer than those.
+  const float lodSize = glm::distance(plan.curves.front().front(), plan.curves.front().back());
+  auto sizeLods = [&](json& o) {
+    for (auto& c : o["components"])
+      if (c.value("type", "") == "LODGroup" && c["fields"].is_object())
+        c["fields"]["size"] = std::max(c["fields"].value("size", 0.0f), lodSize);
+  };
+  for (auto& [name, track] : tracks)
+    if (name.rfind("Main bed ", 0) == 0 || (name.size() > 4 && name.compare(name.size() - 4, 4, " bed") == 0)) sizeLods(*track);
 
   struct Span {
     int lo, hi;
@@ -398,6 +408,7 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
     turnout::TurnoutContent turnoutContent;
     if (!placeTurnout(plan, j, stem + " turnout", turnoutIds, turnoutContent, error)) return false;
     out.binary.insert(turnoutContent.meshes.begin(), turnoutContent.meshes.end());
+    sizeLods(turnoutContent.object);
     json switchFields = {{"Activated", false}, {"_railsColliders", {{{"ref", throughId[j.name]}}, {{"ref", diverging}}}}};
     turnout::wireToSwitch(switchFields, turnoutContent);
     objects.push_back(
