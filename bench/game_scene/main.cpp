@@ -2,6 +2,7 @@
 // free-build train and for a 40-wagon train, side by side:
 //   bench_game_scene [--window] [--frames N]
 // Headless by default (no rendering); --window draws in a hidden window (under Xvfb on servers).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,11 +30,20 @@ struct Split {
   size_t coupled = 0;  // wagons in the train when measured
 };
 
-// Point and heading `back` metres behind the start along the track's centre line.
-Pose behindOnTrack(const Varnock::Splines::Spline& s, const Vec3& start, float back) {
-  const int n = 8000;
+// The main line's centre as one closed polyline: its track pieces in order.
+std::vector<Vec3> mainLine(const Engine& engine) {
+  std::vector<Varnock::Splines::Spline*> pieces;
+  for (auto* s : engine.findObjectsOfType<Varnock::Splines::Spline>())
+    if (s->sceneObject().name().rfind("Track ", 0) == 0) pieces.push_back(s);
+  std::sort(pieces.begin(), pieces.end(), [](auto* a, auto* b) { return a->sceneObject().name() < b->sceneObject().name(); });
   std::vector<Vec3> pts;
-  for (int i = 0; i <= n; ++i) pts.push_back(s.GetPoint(static_cast<float>(i) / n));
+  for (auto* s : pieces)
+    for (int i = pts.empty() ? 0 : 1; i <= 200; ++i) pts.push_back(s->GetPoint(static_cast<float>(i) / 200));
+  return pts;
+}
+
+// Point and heading `back` metres behind the start along the main line.
+Pose behindOnTrack(const std::vector<Vec3>& pts, const Vec3& start, float back) {
   size_t at = 0;
   for (size_t i = 1; i < pts.size(); ++i)
     if (glm::length(pts[i] - start) < glm::length(pts[at] - start)) at = i;
@@ -73,7 +83,7 @@ Split measure(int wagons, bool window, int frames) {
   if (wagons > 0) {
     // A longer train: the scene's segments replaced by `wagons` box wagons along the track.
     auto* spawner = engine.findObjectOfType<TrainBuildSpawner>();
-    auto* spline = engine.findObjectOfType<Varnock::Splines::Spline>();
+    const std::vector<Vec3> line = mainLine(engine);
     SceneObject* start = engine.find("Locomotive start");
     std::string e;
     auto box = AssetDatabase::get().load<TemplateAsset>("templates/box_wagon.json", e);
@@ -81,7 +91,7 @@ Split measure(int wagons, bool window, int frames) {
     holder->setActive(false);
     spawner->wagonSegments.clear();
     for (int i = 0; i < wagons; ++i) {
-      SceneObject* w = engine.instantiate(Template(box), behindOnTrack(*spline, start->transform().position(),
+      SceneObject* w = engine.instantiate(Template(box), behindOnTrack(line, start->transform().position(),
                                                                        16.0f + 14.0f * i), holder);
       spawner->wagonSegments.push_back(wagonSegment{{Template(w)}});
     }

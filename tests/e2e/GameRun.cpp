@@ -1,10 +1,13 @@
 #include "GameRun.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <unistd.h>
 
 #include "game/StartupMode.h"
 #include "game/StateHash.h"
+#include "world/Spline.h"
 
 namespace e2e {
 
@@ -35,6 +38,45 @@ GameRun::~GameRun() {
   engine.removeSystem(&ui_);
   if (input_) engine.removeSystem(input_.get());
   std::filesystem::remove(prefsFile_);
+}
+
+bool GameRun::placeTrainAt(float s) {
+  // The main line as one dense closed polyline, its pieces in order, with distances along it.
+  std::vector<Varnock::Splines::Spline*> pieces;
+  for (auto* sp : engine.findObjectsOfType<Varnock::Splines::Spline>())
+    if (sp->sceneObject().name().rfind("Track ", 0) == 0) pieces.push_back(sp);
+  if (pieces.empty()) return false;
+  std::sort(pieces.begin(), pieces.end(), [](auto* a, auto* b) { return a->sceneObject().name() < b->sceneObject().name(); });
+  std::vector<Vec3> pts;
+  std::vector<float> along;
+  for (auto* sp : pieces) {
+    const int n = std::max(8, static_cast<int>(sp->Length() / 0.25f));
+    for (int i = pts.empty() ? 0 : 1; i <= n; ++i) {
+      pts.push_back(sp->GetPoint(static_cast<float>(i) / n));
+      along.push_back(along.empty() ? 0.0f : along.back() + glm::length(pts.back() - pts[pts.size() - 2]));
+    }
+  }
+  const float length = along.back();
+  auto put = [&](SceneObject* o, float at) {
+    if (!o) return false;
+    at = std::fmod(std::fmod(at, length) + length, length);
+    const size_t i = std::min<size_t>(std::lower_bound(along.begin(), along.end(), at) - along.begin(), pts.size() - 2);
+    const Vec3 dir = math::normalized(pts[i + 1] - pts[i]);
+    o->transform().setPositionAndRotation(pts[i] + Vec3(0, 0.6f + 1.5f, 0), math::lookRotation(dir));
+    return true;
+  };
+  if (!put(engine.find("Locomotive start"), s)) return false;
+  // Couplers 18 m and 14 m apart: each segment's choices stand where that wagon goes.
+  SceneObject* choices = nullptr;  // inactive, so looked up among the roots
+  for (auto& root : engine.scene().roots())
+    if (root->name() == "Wagon choices") choices = root.get();
+  if (!choices) return false;
+  for (auto& holder : choices->children()) {
+    int segment = -1;
+    if (std::sscanf(holder->name().c_str(), "Segment %d", &segment) != 1 || !put(holder.get(), s - 16.0f - 14.0f * segment))
+      return false;
+  }
+  return true;
 }
 
 void GameRun::frames(int n) {

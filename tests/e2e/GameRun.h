@@ -21,6 +21,11 @@ class GameRun {
   ~GameRun();
 
   bool ok() const { return error.empty(); }
+  // Before the first frame: moves where the spawner puts the train, so it stands on the main line
+  // with the locomotive's centre `s` metres along it from the loop's start (the yard's straight
+  // runs along +x from there, so on it s is x; a negative s lies before the start), heading the
+  // way the loop runs and the wagons behind it. False without a main line or a spawner.
+  bool placeTrainAt(float s);
   void frames(int n);
   // Runs until `done` holds or `maxSeconds` of game time have passed; false on the time-out.
   template <class F> bool until(F done, float maxSeconds) {

@@ -44,7 +44,9 @@ TEST_F(GameScene, FreeBuildPlacesTheTrainAndPointsPanelAndCamerasAtIt) {
   run.frames(2);
   TrainController_v3* loco = run.locomotive();
   ASSERT_NE(loco, nullptr);
-  EXPECT_NEAR(loco->transform().position().z, 60.0f, 0.5f);
+  // At the platform, on the yard's straight along +x.
+  EXPECT_NEAR(loco->transform().position().x, 280.0f, 0.5f);
+  EXPECT_NEAR(loco->transform().position().z, 0.0f, 0.1f);
   EXPECT_EQ(run.engine.findObjectsOfType<Varnock::RailroadSystem::Wagon_v3>().size(), 3u);
   auto* cams = run.engine.findObjectOfType<CamController>();
   ASSERT_NE(cams, nullptr);
@@ -74,15 +76,15 @@ TEST_F(GameScene, ThePanelsThrottleDrivesTheTrainAndItsReadOutFollows) {
   run.frames(2);
   TrainController_v3* loco = run.locomotive();
   ASSERT_NE(loco, nullptr);
-  const float startZ = loco->transform().position().z;
+  const float startX = loco->transform().position().x;
   run.frames(int(7.5 * 60));
   EXPECT_FLOAT_EQ(run.panel()->accelerationSlider->value(), 8);
   EXPECT_FLOAT_EQ(loco->Acceleration(), 1);
-  EXPECT_GT(loco->Speed_KPH(), 10);
+  EXPECT_GT(loco->Speed_KPH(), 5);  // a loaded free-build train on the level yard
   EXPECT_EQ(run.panel()->speedText->text(), shownSpeed(loco->Speed_KPH()));
   ASSERT_TRUE(run.until([&] { return run.seconds() > 9 && loco->Speed_MPS() < 0.01f; }, 60));
   EXPECT_FLOAT_EQ(loco->Acceleration(), 0);
-  EXPECT_GT(loco->transform().position().z, startZ + 10);
+  EXPECT_GT(loco->transform().position().x, startX + 10);
   run.frames(2);
   EXPECT_EQ(run.panel()->speedText->text(), "00.0");
 }
@@ -98,7 +100,7 @@ TEST_F(GameScene, TheKeyboardTakesOverFromThePanel) {
   ASSERT_NE(run.panel()->_playerInput.get(), nullptr);
   EXPECT_TRUE(run.panel()->_playerInput->enablePlayerInput);
   EXPECT_FLOAT_EQ(loco->Acceleration(), 1);
-  EXPECT_GT(loco->Speed_KPH(), 10);
+  EXPECT_GT(loco->Speed_KPH(), 5);  // a loaded free-build train on the level yard
   EXPECT_EQ(run.panel()->speedText->text(), shownSpeed(loco->Speed_KPH()));
   ASSERT_TRUE(run.until([&] { return run.seconds() > 9 && loco->Speed_MPS() < 0.01f; }, 60));
   EXPECT_FLOAT_EQ(loco->Acceleration(), 0);

@@ -1,11 +1,13 @@
-// Whole-game runs over the game scene's junctions, driven from the panel: a train through the
-// passing loop takes the branch its switches' buttons set, at 10, 40 and 80 km/h, forward and
-// backward; a train sent into a siding stops at the buffer stop, can only back out, and keeps its
-// switch from being thrown while it stands over the points; the map button opens the map view,
+// Whole-game runs over the game scene's yard, driven from the panel: a train through the passing
+// loop takes the branch its switches' buttons set, at 10, 40 and 80 km/h, forward and backward; a
+// train sent into either siding stops at its buffer stop, keeps its switch from being thrown while
+// it passes the points, and can only leave the way it came; the map button opens the map view,
 // where every switch has its button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <cstdio>
 #include <vector>
 
@@ -50,9 +52,12 @@ Line splineLine(const Varnock::Splines::Spline& s, int samples = 2000) {
   return l;
 }
 
-// The passing loop leaves the main line's left-hand straight (x = 0) at z = 12 and rejoins it at
-// z = 112; trains running forward meet the south switch facing, backward ones the north switch.
-constexpr float kNorth = 112, kSouth = 12;
+// The yard on the long straight (along +x at z = 0): the passing loop leaves it at x = 300 and
+// rejoins it at x = 440, so trains running forward meet the west switch facing, backward ones the
+// east switch; siding 1 leaves at x = 140 facing forward, siding 2 at x = 125 facing backward.
+constexpr float kWest = 300, kEast = 440;
+// The last wagon's far end stands this far behind the locomotive's centre (couplers 18 m and 14 m).
+constexpr float kTrainBehind = 16 + 14 * 2 + 7;
 
 struct Junctions : ::testing::Test {
   std::unique_ptr<physics::PhysicsSystem> world;
@@ -66,11 +71,16 @@ struct Junctions : ::testing::Test {
     world.reset();
     log::setEcho(true);
   }
-  void start() {
+  // A fresh game with the train standing with its locomotive `s` metres along the main line
+  // (where the spawner puts it, at the platform, when NAN).
+  void start(float s = NAN) {
     run.reset();  // one game at a time, each on a fresh physics world
     world = std::make_unique<physics::PhysicsSystem>();
     run = std::make_unique<e2e::GameRun>(std::string(E2E_SCRIPTS) + "/idle.txt", 5, world.get());
     ASSERT_TRUE(run->ok()) << run->error;
+    if (!std::isnan(s)) {
+      ASSERT_TRUE(run->placeTrainAt(s));
+    }
     run->frames(2);
     loco = run->locomotive();
     ASSERT_NE(loco, nullptr);
@@ -83,6 +93,19 @@ struct Junctions : ::testing::Test {
   RailroadSwitch_v3* points(const char* junction) {
     SceneObject* j = run->engine.find(junction);
     return j ? j->getComponentInChildren<RailroadSwitch_v3>() : nullptr;
+  }
+  Line track(const char* name, int samples = 2000) {
+    SceneObject* o = run->engine.find(name);
+    auto* s = o ? o->getComponent<Varnock::Splines::Spline>() : nullptr;
+    EXPECT_NE(s, nullptr) << name;
+    return s ? splineLine(*s, samples) : Line{};
+  }
+  // The main line through the yard: its first four track pieces, x = 0 … 520.
+  Line yard() {
+    Line l;
+    for (const char* name : {"Track 01", "Track 02", "Track 03", "Track 04"})
+      for (const Vec3& p : track(name, 200).points) l.points.push_back(p);
+    return l;
   }
   // The on-screen button of a switch, pressed as a tap would on the map view (where every switch
   // has its button), which the panel's MAP button opens and closes.
@@ -112,66 +135,77 @@ struct Junctions : ::testing::Test {
       if (!g->onRail()) return true;
     return false;
   }
+  float worstFrom(const Line& l, float fromX, float toX) const {
+    float worst = 0;
+    for (Transform* g : runningGear)
+      if (g->position().x >= fromX && g->position().x <= toX) worst = std::max(worst, l.distance(g->position()));
+    return worst;
+  }
 };
 
-TEST_F(Junctions, TheTrainTakesTheBranchTheButtonsSetForwardAndBackward) {
-  struct Case {
-    bool diverging, backward;
-    float kph;
-  };
-  std::vector<Case> cases;
+// Through the passing loop on either branch, either way, at each speed: one case per run, so the
+// runs share the machine's cores.
+struct PassingCase {
+  bool diverging, backward;
+  float kph;
+};
+
+void PrintTo(const PassingCase& c, std::ostream* os) {
+  *os << (c.diverging ? "diverging " : "through ") << (c.backward ? "backward at " : "forward at ") << c.kph << " km/h";
+}
+
+struct PassingLoop : Junctions, ::testing::WithParamInterface<PassingCase> {};
+
+std::vector<PassingCase> passingCases() {
+  std::vector<PassingCase> cases;
   for (bool backward : {false, true})
     for (bool diverging : {false, true})
       for (float kph : {10.0f, 40.0f, 80.0f}) cases.push_back({diverging, backward, kph});
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.diverging ? "diverging" : "through") + (c.backward ? " backward at " : " forward at ") +
-                 std::to_string(int(c.kph)) + " km/h");
-    start();
+  return cases;
+}
+
+TEST_P(PassingLoop, TheTrainTakesTheBranchTheButtonsSet) {
+  const PassingCase c = GetParam();
+  {
+    // The train starts on the main line with room to reach the test speed before the facing
+    // switch (a loaded train gains about 2.5 km/h per second), and 40 m to settle; the longest
+    // run-ups start on the curve before the yard or on the grade after it.
+    const float runUp = c.kph * c.kph / 18.0f + 40.0f;
+    start(c.backward ? kEast + kTrainBehind + runUp : kWest - 9 - runUp);
     if (HasFatalFailure()) return;
-    RailroadSwitch_v3* north = points("Loop north junction");
-    RailroadSwitch_v3* south = points("Loop south junction");
-    ASSERT_TRUE(north && south);
-    Line branch;
-    if (c.diverging) branch = splineLine(*run->engine.find("Passing loop")->getComponent<Varnock::Splines::Spline>());
-    else branch = splineLine(*run->engine.find("TrackLoop")->getComponent<Varnock::Splines::Spline>(), 6000);
+    RailroadSwitch_v3* east = points("Loop east junction");
+    RailroadSwitch_v3* west = points("Loop west junction");
+    ASSERT_TRUE(east && west);
+    if (c.diverging) {
+      press(east);
+      press(west);
+    }
+    ASSERT_EQ(east->Activated, c.diverging);
+    ASSERT_EQ(west->Activated, c.diverging);
+    const Line branch = c.diverging ? track("Passing loop") : yard();
     if (c.backward) run->panel()->directionSlider->setValue(-1);
 
-    // A first lap on the main line gets the train up to speed; on the far side the switches'
-    // buttons are pressed, and on the second pass every bogie between the two switches is
-    // measured against the branch that was set. The train slows to the test speed a curve before
-    // the facing switch.
-    const float facing = c.backward ? kNorth : kSouth;
+    // Every bogie between the two switches is measured against the branch that was set, until
+    // the whole train is past both.
+    const float facing = c.backward ? kEast : kWest;
     float worst = 0, speedAtPoints = -1, ceiling = 0;
     int measured = 0;
-    bool passedOnce = false, thrown = false, through = false;
-    for (int f = 0; f < 60 * 600 && !through; ++f) {
+    bool through = false;
+    for (int f = 0; f < 60 * 300 && !through; ++f) {
       const Vec3 p = loco->transform().position();
-      if (p.x > 195) passedOnce = true;
-      if (passedOnce && !thrown && (p.z < -55 || p.z > 175) && p.x < 140) {
-        thrown = true;
-        if (c.diverging) {
-          press(north);
-          press(south);
-        }
-        ASSERT_EQ(north->Activated, c.diverging);
-        ASSERT_EQ(south->Activated, c.diverging);
-      }
-      const bool near = thrown && p.x < 60;
-      drive(near ? c.kph : std::max(c.kph, 50.0f));
+      drive(c.kph);
       ASSERT_FALSE(offRail()) << "derailed at " << p.x << ", " << p.z;
-      if (!thrown) continue;
-      if (speedAtPoints < 0 && p.x < 5 && std::abs(p.z - facing) < 1) {
+      if (speedAtPoints < 0 && std::abs(p.x - facing) < 1) {
         speedAtPoints = loco->Speed_KPH();
         ceiling = loco->MaxSpeed();  // the speed law's top speed on this grade
       }
       int inside = 0;
       for (Transform* g : runningGear) {
         const Vec3 q = g->position();
-        if (q.x > 5 || q.z < kSouth - 8 || q.z > kNorth + 8) continue;
+        if (q.x < kWest - 8 || q.x > kEast + 8) continue;
         ++inside;
-        if (q.z > kSouth + 4 && q.z < kNorth - 4) {
-          const float d = branch.distance(q);
-          worst = std::max(worst, d);
+        if (q.x > kWest + 4 && q.x < kEast - 4) {
+          worst = std::max(worst, branch.distance(q));
           ++measured;
         }
       }
@@ -180,7 +214,7 @@ TEST_F(Junctions, TheTrainTakesTheBranchTheButtonsSetForwardAndBackward) {
     EXPECT_TRUE(through) << "the train did not get past both switches";
     EXPECT_GT(measured, 100);
     EXPECT_LT(worst, 0.1f);
-    // On level track the template locomotive tops out at 70 km/h; asked for more it runs flat out.
+    // Asked for more than the locomotive's top speed, it runs flat out.
     EXPECT_NEAR(speedAtPoints, std::min(c.kph, ceiling), std::max(3.0f, c.kph * 0.1f));
     std::printf("%s %s at %2.0f km/h: %.1f km/h at the points (top speed %.0f), worst off the branch %.3f m, %.0f s\n",
                 c.diverging ? "diverging" : "through  ", c.backward ? "backward" : "forward ", c.kph,
@@ -188,49 +222,82 @@ TEST_F(Junctions, TheTrainTakesTheBranchTheButtonsSetForwardAndBackward) {
   }
 }
 
-TEST_F(Junctions, ASidingEndsAtItsBufferStopAndTheTrainLeavesTheWayItCame) {
-  start();
-  RailroadSwitch_v3* sw = points("Siding 1 junction");
-  ASSERT_NE(sw, nullptr);
-  press(sw);
-  ASSERT_TRUE(sw->Activated);
-  const Line siding = splineLine(*run->engine.find("Siding 1")->getComponent<Varnock::Splines::Spline>());
-  const Line main = splineLine(*run->engine.find("TrackLoop")->getComponent<Varnock::Splines::Spline>(), 6000);
-  log::Capture logged;
-  // Round to the right-hand straight and into the siding at 30 km/h, the throttle open to the
-  // end: the buffer stop halts it.
-  ASSERT_TRUE(run->until([&] {
-    drive(30);
-    return logged.contains(log::Level::Message, "Stopping Train Loco") || offRail();
-  }, 200));
-  ASSERT_FALSE(offRail());
-  EXPECT_EQ(run->panel()->disalloedDirection, 1);
-  const Vec3 stopped = loco->transform().position();
-  EXPECT_LT(siding.distance(stopped), 0.1f);
-  EXPECT_NEAR(stopped.z, 46 + 9, 6) << "the locomotive stops against the buffer stop";
-  for (Transform* g : runningGear)
-    if (g->position().z < 100) {
-      EXPECT_LT(siding.distance(g->position()), 0.1f);
-    }
-  run->panel()->accelerationSlider->setValue(8);
-  run->frames(5 * 60);  // full throttle towards the buffer stop: nothing
-  EXPECT_LT(loco->Speed_KPH(), 0.5f);
-  EXPECT_LT(glm::length(loco->transform().position() - stopped), 0.5f);
-  // The train's tail still stands over the points: a tap on the switch's button is refused.
-  press(sw);
-  EXPECT_TRUE(sw->Activated);
+INSTANTIATE_TEST_SUITE_P(Junctions, PassingLoop, ::testing::ValuesIn(passingCases()),
+                         [](const ::testing::TestParamInfo<PassingCase>& info) {
+                           return std::string(info.param.diverging ? "Diverging" : "Through") +
+                                  (info.param.backward ? "Backward" : "Forward") + "At" +
+                                  std::to_string(int(info.param.kph)) + "kph";
+                         });
 
-  // Reversing takes it back out over the switch onto the main line it came from.
-  run->panel()->directionSlider->setValue(-1);
-  ASSERT_TRUE(run->until([&] {
-    drive(20);
-    return loco->transform().position().z > 125 || offRail();
-  }, 120));
-  EXPECT_FALSE(offRail());
-  EXPECT_EQ(run->panel()->disalloedDirection, 0);
-  for (Transform* g : runningGear) EXPECT_LT(main.distance(g->position()), 0.1f);
-  std::printf("siding: stopped with the locomotive at z = %.1f, back on the main line after %.0f s\n", stopped.z,
-              run->seconds());
+// Each siding: the train is driven in at `kph` until its buffer stop halts it; the throttle
+// towards the stop does nothing, the switch cannot be thrown while the train passes the points,
+// and the train leaves the way it came onto the main line.
+struct Siding {
+  const char* junction;
+  const char* siding;
+  float startX;     // the locomotive's start along the main line; NAN: at the platform
+  float direction;  // the reverser into the siding
+  float stopX;      // where the locomotive comes to rest, give or take 6 m
+  float inFrom, inTo;  // the part of the siding the running gear is measured on
+  float outX;          // the locomotive past this (out, the way it came) has the whole train on the main line
+};
+
+TEST_F(Junctions, EachSidingEndsAtItsBufferStopAndTheTrainLeavesTheWayItCame) {
+  const Siding sidings[] = {
+      // Forward into siding 1 (its stop at x = 244): the locomotive leads.
+      {"Siding 1 junction", "Siding 1", kTrainBehind + 10, 1, 244 - 9, 150, 250, 100},
+      // Backward from the platform into siding 2 (its stop at x = 24): the last wagon leads.
+      {"Siding 2 junction", "Siding 2", NAN, -1, 24 + kTrainBehind + 2, 18, 115, 200},
+  };
+  for (const Siding& c : sidings) {
+    SCOPED_TRACE(c.siding);
+    start(c.startX);
+    if (HasFatalFailure()) return;
+    RailroadSwitch_v3* sw = points(c.junction);
+    ASSERT_NE(sw, nullptr);
+    press(sw);
+    ASSERT_TRUE(sw->Activated);
+    const Line siding = track(c.siding);
+    const Line main = yard();
+    const float pointsX = c.direction > 0 ? 140 : 125;
+    run->panel()->directionSlider->setValue(c.direction);
+    log::Capture logged;
+    bool triedOverPoints = false;
+    ASSERT_TRUE(run->until([&] {
+      drive(30);
+      // Halfway over the points the switch's button is refused.
+      const float x = loco->transform().position().x;
+      if (!triedOverPoints && std::abs(x - (pointsX + c.direction * 10)) < 1) {
+        triedOverPoints = true;
+        press(sw);
+        EXPECT_TRUE(sw->Activated) << "the switch was thrown under the train";
+      }
+      return logged.contains(log::Level::Message, "Stopping Train") || offRail();
+    }, 200));
+    ASSERT_FALSE(offRail());
+    EXPECT_TRUE(triedOverPoints);
+    EXPECT_EQ(run->panel()->disalloedDirection, int(c.direction));
+    run->frames(60);
+    const Vec3 stopped = loco->transform().position();
+    EXPECT_NEAR(stopped.x, c.stopX, 6) << "the train stops against the buffer stop";
+    EXPECT_LT(worstFrom(siding, c.inFrom, c.inTo), 0.1f);
+    run->panel()->accelerationSlider->setValue(8);
+    run->frames(5 * 60);  // full throttle towards the buffer stop: nothing
+    EXPECT_LT(loco->Speed_KPH(), 0.5f);
+    EXPECT_LT(glm::length(loco->transform().position() - stopped), 0.5f);
+
+    // The other way takes it back out over the switch onto the main line it came from.
+    run->panel()->directionSlider->setValue(-c.direction);
+    ASSERT_TRUE(run->until([&] {
+      drive(20);
+      return (loco->transform().position().x - c.outX) * c.direction < 0 || offRail();
+    }, 120));
+    EXPECT_FALSE(offRail());
+    EXPECT_EQ(run->panel()->disalloedDirection, 0);
+    EXPECT_LT(worstFrom(main, -1e9f, 1e9f), 0.1f);
+    std::printf("%s: stopped with the locomotive at x = %.1f, back on the main line after %.0f s\n", c.siding, stopped.x,
+                run->seconds());
+  }
 }
 
 TEST(JunctionsView, TheMapButtonOpensTheMapWithEverySwitchButtonOnIt) {

@@ -1,7 +1,8 @@
-// A full lap of the demo loop, driven from the panel and from the keyboard: the train stays on the
-// rails, comes back to its start, stops, and the read-out matches the locomotive all the way.
+// A full lap of the world's 4 km loop, driven from the panel and from the keyboard: the train stays
+// on the rails, comes back to its start, stops, and the read-out matches the locomotive all the way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -22,11 +23,16 @@ using Varnock::RailroadSystem::TrainController_v3;
 
 namespace {
 
-// The track's centre line as a dense polyline, for distances of vehicles from it.
+// The main line's centre as a dense polyline (its pieces in order), for distances of vehicles from it.
 struct CentreLine {
   std::vector<Vec3> points;
-  explicit CentreLine(const Varnock::Splines::Spline& s, int samples = 6000) {
-    for (int i = 0; i <= samples; ++i) points.push_back(s.GetPoint(static_cast<float>(i) / samples));
+  explicit CentreLine(std::vector<Varnock::Splines::Spline*> pieces) {
+    std::sort(pieces.begin(), pieces.end(),
+              [](auto* a, auto* b) { return a->sceneObject().name() < b->sceneObject().name(); });
+    for (auto* s : pieces) {
+      const int samples = std::max(8, static_cast<int>(s->Length() / 0.75f));
+      for (int i = points.empty() ? 0 : 1; i <= samples; ++i) points.push_back(s->GetPoint(static_cast<float>(i) / samples));
+    }
   }
   float length() const {
     float l = 0;
@@ -64,9 +70,11 @@ void lap(const char* scriptName, bool keyboard) {
   run.frames(2);
   TrainController_v3* loco = run.locomotive();
   ASSERT_NE(loco, nullptr);
-  auto* spline = run.engine.findObjectOfType<Varnock::Splines::Spline>();
-  ASSERT_NE(spline, nullptr);
-  const CentreLine line(*spline);
+  std::vector<Varnock::Splines::Spline*> pieces;
+  for (auto* s : run.engine.findObjectsOfType<Varnock::Splines::Spline>())
+    if (s->sceneObject().name().rfind("Track ", 0) == 0) pieces.push_back(s);
+  ASSERT_GE(pieces.size(), 10u);
+  const CentreLine line(pieces);
   const Vec3 start = loco->transform().position();
   const float lapLength = line.length();
   // The bogies run on the rails; the bodies between them cut the curves' corners.
@@ -78,7 +86,7 @@ void lap(const char* scriptName, bool keyboard) {
   Vec3 last = start;
   bool released = false;
   int mismatches = 0;
-  for (int f = 0; f < 60 * 60 * 4 && !(released && loco->Speed_MPS() < kAtRest); ++f) {
+  for (int f = 0; f < 60 * 60 * 8 && !(released && loco->Speed_MPS() < kAtRest); ++f) {
     run.frames(1);
     const Vec3 now = loco->transform().position();
     travelled += glm::length(now - last);

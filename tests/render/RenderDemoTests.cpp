@@ -84,9 +84,9 @@ void renderDemo(bool gles, const char* png) {
     EXPECT_GT(hi - lo, 0.4f) << png;
 
     const Camera& cam = *Camera::main();
-    // The red box (centre (-6, 1, 2), side 2) throws its shadow along the sun onto (-4.3, 0, 4);
-    // the grass at (-9, 0, 4), as far from the camera, is in full sun.
-    Rgb shadowGround = sample(*img, cam, {-4.3f, 0, 4}), sunGround = sample(*img, cam, {-9, 0, 4});
+    // The red box (centre (-6, 1, 2), side 2) throws its shadow along the sun over (-4.6, 0, 3);
+    // the grass at (-9, 0, 4), about as far from the camera, is in full sun.
+    Rgb shadowGround = sample(*img, cam, {-4.6f, 0, 3}), sunGround = sample(*img, cam, {-9, 0, 4});
     EXPECT_LT(shadowGround.luma(), sunGround.luma() * 0.7f)
         << png << ": shadow " << shadowGround.luma() << " vs sun " << sunGround.luma();
     // Its sunlit front face against its side turned away from the sun.

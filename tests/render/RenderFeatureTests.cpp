@@ -1,6 +1,7 @@
 // Render targets, overlays, particles, debug lines and layers on a real GL context.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/core/Core.h"
@@ -9,6 +10,7 @@
 #include "platform/render/Image.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Quality.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
 #include "platform/render/Window.h"
@@ -181,6 +183,78 @@ TEST_F(GL, ResizedScreenGivesResizedFrames) {
   EXPECT_EQ(img->height, 100);
   window->handleResize(320, 240);
   EXPECT_EQ(Screen::width(), window->drawableWidth());
+}
+
+}  // namespace
+
+namespace {
+
+SceneObject* litBox(Engine& engine, const Vec3& pos, const Vec3& scale, const Vec4& colour) {
+  SceneObject* o = engine.createObject("Lit box");
+  o->transform().setPosition(pos);
+  o->transform().setLocalScale(scale);
+  auto m = std::make_shared<Material>();
+  m->color = colour;
+  m->smoothness = 0;
+  o->addComponent<MeshFilter>()->mesh = Mesh::cube();
+  o->addComponent<MeshRenderer>()->materials = {m};
+  return o;
+}
+
+float display(float linear) { return std::pow(linear, 1.0f / 2.2f); }
+float linear(float shown) { return std::pow(shown, 2.2f); }
+
+// Without a sun, a white box shows the sky's ambient on top, the ground's underneath and, on its
+// sides, the two added up in linear terms (brighter than their screen colours' mean).
+TEST_F(GL, AmbientComesFromTheSkyAboveAndTheGroundBelow) {
+  auto* settings = engine.createObject("Settings")->addComponent<RenderSettings>();
+  const Vec3 sky{0.2f, 0.4f, 0.8f}, ground{0.6f, 0.3f, 0.1f};
+  settings->ambientLight = sky;
+  settings->ambientGroundColor = ground;
+  litBox(engine, {0, 0, 0}, Vec3(2.0f), {1, 1, 1, 1});
+  Vec3 side;
+  for (int k = 0; k < 3; ++k) side[k] = display(0.5f * (linear(sky[k]) + linear(ground[k])));
+  struct Case {
+    const char* what;
+    float pitch;       // the camera looks down (+) or up (−) at 45° onto the front face
+    Vec3 cap;          // what the top or bottom face shows
+  } cases[] = {{"from above", 45, sky}, {"from below", -45, ground}};
+  for (const Case& c : cases) {
+    main->transform().setPosition({0, c.pitch > 0 ? 4.0f : -4.0f, -4});
+    main->transform().setEulerAngles({c.pitch, 0, 0});
+    rs->render();
+    auto img = rs->capture();
+    Vec3 front = Vec3(at(*img, 160, c.pitch > 0 ? 95 : 145)), cap = Vec3(at(*img, 160, c.pitch > 0 ? 145 : 95));
+    EXPECT_LT(glm::length(cap - c.cap), 0.03f) << c.what << ": " << cap.x << " " << cap.y << " " << cap.z;
+    EXPECT_LT(glm::length(front - side), 0.03f) << c.what << ": " << front.x << " " << front.y << " " << front.z;
+  }
+}
+
+// Two wide slabs 1.5 mm apart (a sleeper on its bed, a bed on the ground), 600 to 1000 m
+// away from a camera with a 0.3 m near plane: the upper one shows everywhere, though the lower
+// one is drawn after it.
+TEST_F(GL, DepthKeepsSurfacesApartNearTheFarPlane) {
+  std::string error;
+  auto* gl = dynamic_cast<GLBackend*>(&rs->backend());
+  ASSERT_TRUE(gl);
+  if (!gl->reversedDepth()) GTEST_SKIP() << "no clip control on this context: depth keeps the usual mapping";
+  main->nearClipPlane = 0.3f;
+  main->farClipPlane = 1400;
+  main->transform().setPosition({0, 60, 0});
+  main->transform().setEulerAngles({4.5f, 0, 0});
+  unlitBox({0, -0.0015f, 801}, {400, 0.001f, 400}, {0, 0, 1, 1});  // lower, farther centre: drawn last
+  unlitBox({0, 0, 800}, {400, 0.001f, 400}, {1, 0, 0, 1});
+  rs->render();
+  auto img = rs->capture();
+  int red = 0, blue = 0;
+  for (int y = 0; y < img->height; ++y)
+    for (int x = 0; x < img->width; ++x) {
+      Vec4 p = at(*img, x, y);
+      red += p.r > 0.5f && p.b < 0.5f;
+      blue += p.b > 0.5f;
+    }
+  EXPECT_GT(red, 500);
+  EXPECT_EQ(blue, 0);
 }
 
 }  // namespace

@@ -420,3 +420,57 @@ TEST(Quality, LevelsAndBadIndex) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sun's map comes in two cascades: the near one fine enough for the train a chase camera
+// looks at, and both snapped to whole texels, so shadow edges hold still while the camera moves.
+TEST_F(Scene, ShadowCascadesAreFineNearTheCameraAndHoldStillAsItMoves) {
+  SceneObject* sunObject = engine.createObject("Sun");
+  sunObject->transform().setEulerAngles({50, 30, 0});
+  auto* sun = sunObject->addComponent<Light>();
+  sun->type = LightType::Directional;
+  sun->shadows = LightShadows::Soft;
+  box("Wagon", {0, 1, 0});
+  Camera* cam = camera({0, 4, -12}, {10, 0, 0});
+  RenderSystem rs(std::make_unique<NullBackend>());
+  QualitySettings::setLevel(2);
+  const float res = float(QualitySettings::current().shadowResolution);
+  RenderPass pass;
+  rs.buildPass(*cam, pass);
+  ASSERT_TRUE(pass.shadows);
+  ASSERT_EQ(pass.shadowCascades, 2);
+  auto texel = [&](int k) {
+    const Mat4& vp = pass.shadowViewProjections[k];
+    return 2.0f / (glm::length(Vec3(vp[0][0], vp[1][0], vp[2][0])) * res);
+  };
+  EXPECT_GT(pass.shadowSplit, 13.0f);  // the wagon 12 m ahead is in the near cascade
+  EXPECT_LT(texel(0), 0.04f);
+  EXPECT_LT(texel(0) * 2.5f, texel(1));
+
+  // Where a fixed point falls within its texel stays the same as the camera moves and turns.
+  const Vec3 p{0.3f, 0.0f, 1.7f};
+  auto within = [&](int k) {
+    Vec4 c = pass.shadowViewProjections[k] * Vec4(p, 1.0f);
+    Vec2 t = (Vec2(c) * 0.5f + 0.5f) * res;
+    return t - glm::floor(t);
+  };
+  rs.buildPass(*cam, pass);
+  const Vec2 first[2] = {within(0), within(1)};
+  struct Move {
+    Vec3 by;
+    float yaw;
+  } moves[] = {{{0.37f, 0, 0.61f}, 0}, {{-1.3f, 0.2f, 2.9f}, 0}, {{0.05f, 0, 0.01f}, 3}, {{4.4f, 0, -0.7f}, -7}};
+  for (const Move& m : moves) {
+    cam->transform().setPosition(cam->transform().position() + m.by);
+    cam->transform().setEulerAngles({10, m.yaw, 0});
+    rs.buildPass(*cam, pass);
+    for (int k = 0; k < 2; ++k) {
+      Vec2 now = within(k), d = glm::abs(now - first[k]);
+      EXPECT_TRUE(glm::min(d, 1.0f - d).x < 0.02f && glm::min(d, 1.0f - d).y < 0.02f)
+          << "cascade " << k << " after moving by " << m.by.x << "," << m.by.z << ": " << now.x << "," << now.y;
+    }
+  }
+}
+
+}  // namespace

@@ -2,12 +2,15 @@
 // map picks, tiled by world position.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/core/Core.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GLBackend.h"
 #include "platform/render/Image.h"
+#include "platform/render/Light.h"
+#include "platform/render/Quality.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
@@ -84,6 +87,68 @@ TEST(TerrainGL, EachQuarterShowsTheLayerItsSplatPicks) {
     Vec3 got = at(k.x, k.y);
     EXPECT_LT(glm::length(got - k.want), 0.08f) << k.where << ": " << got.r << " " << got.g << " " << got.b;
   }
+}
+
+// A ridge across a flat terrain throws its shadow down-sun onto the flat part, while the flat
+// ground on either side, lit by the same sun, shows no shadow of its own.
+TEST(TerrainGL, RidgeShadowsTheGroundBesideItAndFlatGroundStaysLit) {
+  const char* e = std::getenv("TRAIN_GLES");
+  std::string error;
+  WindowConfig wc;
+  wc.width = 320, wc.height = 320, wc.gles = e && *e == '1', wc.hidden = true, wc.vsync = false;
+  Engine engine;
+  auto window = Window::create(wc, error);
+  ASSERT_TRUE(window) << error;
+  auto backend = GLBackend::create(window.get(), error);
+  ASSERT_TRUE(backend) << error;
+  RenderSystem rs(std::move(backend));
+  Screen::setSize(320, 320);
+  QualitySettings::setLevel(2);
+
+  auto* settings = engine.createObject("Settings")->addComponent<RenderSettings>();
+  settings->ambientLight = settings->ambientGroundColor = Vec3(0.5f);
+  // 64 × 64 cells of 1 m, flat but for a ridge 4 m high and 2 m wide along z at x = 31 … 33.
+  auto d = std::make_shared<TerrainData>();
+  d->resolution = 65, d->cellSize = 1.0f;
+  d->heights.assign(65 * 65, 0.0f);
+  for (int z = 0; z < 65; ++z)
+    for (int x = 31; x <= 33; ++x) d->heights[z * 65 + x] = 4.0f;
+  auto* t = engine.createObject("Ground")->addComponent<Terrain>();
+  t->terrainData = d;
+  t->chunkCells = 16;
+  t->layers = {{solid(255, 255, 255), 1}};
+  auto splat = std::make_shared<Texture>(1, 1);
+  splat->pixels = {255, 0, 0, 0};
+  t->splatMap = splat;
+
+  // The sun travels along +x, 35° above the horizon: the ridge's shadow reaches 4 / tan 35° ≈ 5.7 m.
+  SceneObject* s = engine.createObject("Sun");
+  s->transform().setEulerAngles({35, 90, 0});
+  auto* sun = s->addComponent<Light>();
+  sun->type = LightType::Directional;
+  sun->shadows = LightShadows::Soft;
+
+  SceneObject* c = engine.createObject("Camera");
+  c->transform().setPosition(Vec3(32, 30, 32));
+  c->transform().setEulerAngles(Vec3(90, 0, 0));  // straight down, +x to the right
+  auto* cam = c->addComponent<Camera>();
+  cam->orthographic = true;
+  cam->orthographicSize = 16;  // 10 pixels a metre
+  rs.render();
+  auto img = rs.capture();
+  if (std::getenv("TERRAIN_GL_DUMP")) writePng(*img, std::getenv("TERRAIN_GL_DUMP"), error);
+  auto luma = [&](float worldX) {
+    int x = int(160 + (worldX - 32) * 10);
+    const std::uint8_t* p = pixelAt(*img, x, 160);
+    return (p[0] + p[1] + p[2]) / (3 * 255.0f);
+  };
+  const float before = luma(22), shadow = luma(36.5f), after = luma(44);
+  EXPECT_GT(rs.stats().shadowDraws, 0);
+  EXPECT_LT(shadow, before * 0.7f) << "shadow " << shadow << " vs sun " << before;
+  EXPECT_NEAR(after, before, 0.02f);
+  // Fully lit flat ground: white under the sky's ambient and the sun at 35°.
+  const float lit = std::pow(std::pow(0.5f, 2.2f) + std::sin(35.0f * math::kDeg2Rad), 1.0f / 2.2f);
+  EXPECT_NEAR(before, std::min(lit, 1.0f), 0.03f);
 }
 
 }  // namespace

@@ -112,23 +112,66 @@ struct TerrainScene : ::testing::Test {
   }
 };
 
-TEST_F(TerrainScene, QueriesDrawnMeshesAndRaysAgreeAtTheObjectsPosition) {
+// The height query, the drawn chunks and the collider's rays agree wherever the object is put,
+// turned about y and scaled; a tilt is left out by all three and warned about once.
+TEST_F(TerrainScene, QueriesDrawnMeshesAndRaysAgreeInTheObjectsFrame) {
+  struct Case {
+    const char* what;
+    Vec3 position, euler, scale;
+    bool warns;
+  } cases[] = {
+      {"moved", {-10, 5, 20}, {0, 0, 0}, {1, 1, 1}, false},
+      {"turned and scaled", {30, -2, 7}, {0, 35, 0}, {2, 1.5f, 0.5f}, false},
+      {"tilted", {0, 1, 0}, {10, 120, 0}, {1, 1, 1}, true},
+  };
   auto d = bumpy(17, 2.0f);
-  Terrain* t = terrain(d, Vec3(-10, 5, 20));
-  for (Vec2 p : {Vec2(-9.5f, 20.5f), Vec2(-8.5f, 21.5f), Vec2(0.3f, 30.9f), Vec2(21.9f, 51.9f)}) {
-    float h = 0;
-    ASSERT_TRUE(Terrain::heightAt(Vec3(p.x, 0, p.y), h));
-    float local = 0;
-    d->sampleHeight(p.x + 10, p.y - 20, local);
-    EXPECT_NEAR(h, local + 5, 1e-5f);
-    physics::RaycastHit hit;
-    ASSERT_TRUE(physics.raycast(Vec3(p.x, 50, p.y), Vec3(0, -1, 0), 100, hit)) << p.x << "," << p.y;
-    EXPECT_NEAR(hit.point.y, h, 2e-3f) << p.x << "," << p.y;
-    EXPECT_EQ(hit.collider->sceneObject().name(), "Ground");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log::Capture logs;
+    Terrain* t = terrain(d, c.position);
+    t->transform().setEulerAngles(c.euler);
+    t->transform().setLocalScale(c.scale);
+    Camera* cam = camera(c.position + Vec3(0, 60, -40), c.position);
+    cam->farClipPlane = 500;
+    RenderPass pass;
+    renderer.buildPass(*cam, pass);
+    ASSERT_FALSE(pass.opaque.empty());
+    const Quat yaw = glm::angleAxis(glm::radians(c.euler.y), Vec3(0, 1, 0));
+    // Points of the grid's own frame, carried into the world by position, yaw and scale.
+    for (Vec2 g : {Vec2(0.5f, 0.5f), Vec2(1.5f, 1.5f), Vec2(10.3f, 20.9f), Vec2(31.9f, 31.9f)}) {
+      float local = 0;
+      ASSERT_TRUE(d->sampleHeight(g.x, g.y, local));
+      Vec3 world = c.position + yaw * (Vec3(g.x, local, g.y) * c.scale);
+      float h = 0;
+      ASSERT_TRUE(Terrain::heightAt(world, h)) << g.x << "," << g.y;
+      EXPECT_NEAR(h, world.y, 1e-3f) << g.x << "," << g.y;
+      physics::RaycastHit hit;
+      ASSERT_TRUE(physics.raycast(Vec3(world.x, 80, world.z), Vec3(0, -1, 0), 200, hit)) << g.x << "," << g.y;
+      EXPECT_NEAR(hit.point.y, h, 3e-3f) << g.x << "," << g.y;
+      EXPECT_EQ(hit.collider->sceneObject().name(), "Ground");
+    }
+    // Just outside the grid's first column nothing answers.
+    float h;
+    EXPECT_FALSE(Terrain::heightAt(c.position + yaw * (Vec3(-0.2f, 0, 5) * c.scale), h));
+    // Every drawn vertex lands on the queried surface (or on a skirt below it).
+    for (const DrawItem& item : pass.opaque)
+      for (const Vec3& v : item.mesh->vertices) {
+        Vec3 w = Vec3(item.model * Vec4(v, 1.0f));
+        float want;
+        if (!Terrain::heightAt(w, want)) continue;
+        EXPECT_TRUE(std::abs(w.y - want) < 2e-3f || w.y < want - 0.5f) << w.x << "," << w.z;
+      }
+    int warnings = 0;
+    for (auto& e : logs.entries()) warnings += e.text.find("only its turn about y") != std::string::npos;
+    EXPECT_EQ(warnings, c.warns ? 1 : 0);
+    engine.destroyImmediate(&t->sceneObject());
+    engine.destroyImmediate(&cam->sceneObject());
   }
-  float h;
-  EXPECT_FALSE(Terrain::heightAt(Vec3(-10.5f, 0, 25), h));
-  // The finest mesh of every chunk has the grid's own vertices.
+}
+
+TEST_F(TerrainScene, FinestChunkMeshesCarryTheGridsVertices) {
+  auto d = bumpy(17, 2.0f);
+  Terrain* t = terrain(d, Vec3(0.0f));
   for (int c = 0; c < t->chunkCount(); ++c) {
     const Mesh* m = t->chunkMesh(c, 0);
     ASSERT_TRUE(m);

@@ -1,9 +1,14 @@
-// The world scene's terrain meets its track bed: along the whole track, across the ballast, the
-// ground lies just under the ballast's foot (never through it, never a gap below it) except where
-// the track crosses the bridge, and the ground is there under every metre of track.
+// The game scene's terrain meets its track bed: along the whole track and every branch of the yard,
+// across the ballast, the ground lies just under the ballast's foot (never through it, never a gap
+// below it) except where the track crosses the bridge, and the ground is there under every metre of
+// track. The town stands on its ground, and the default view keeps within a phone's budget.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <unistd.h>
+
+#include "game/StartupMode.h"
 
 #include "platform/core/Core.h"
 #include "platform/physics/PhysicsSystem.h"
@@ -26,9 +31,13 @@ TEST(WorldTerrain, MeetsTheTrackBedAlongTheWholeTrack) {
   config.playing = false;
   Engine engine(config);
   std::string error;
-  ASSERT_TRUE(engine.loadSceneFile("scenes/world.json", error)) << error;
+  ASSERT_TRUE(engine.loadSceneFile("scenes/game.json", error)) << error;
   auto splines = engine.findObjectsOfType<Spline>(true);
   ASSERT_GE(splines.size(), 10u);
+  for (const char* branch : {"Passing loop", "Siding 1", "Siding 2"}) {
+    SceneObject* o = engine.find(branch);
+    EXPECT_TRUE(o && o->getComponent<Spline>()) << branch;
+  }
   // Bridge decks and their abutments carry the track where the ground drops away.
   std::vector<render::Bounds> decks;
   for (auto* r : engine.findObjectsOfType<render::MeshRenderer>(true)) {
@@ -88,15 +97,119 @@ TEST(WorldTerrain, MeetsTheTrackBedAlongTheWholeTrack) {
   RecordProperty("samples", samples);
 }
 
+// Every building, street, pavement and park of the town rests on the ground: its foot neither
+// floats above the terrain nor sinks more than 10 cm into it.
+TEST(WorldTerrain, TheTownStandsOnItsGround) {
+  EngineConfig config;
+  config.contentDir = WORLD_CONTENT_DIR;
+  config.playing = false;
+  Engine engine(config);
+  std::string error;
+  ASSERT_TRUE(engine.loadSceneFile("scenes/game.json", error)) << error;
+  SceneObject* town = engine.find("Town");
+  ASSERT_NE(town, nullptr);
+  auto terrains = engine.findObjectsOfType<render::Terrain>(true);
+  ASSERT_EQ(terrains.size(), 1u);
+  int pieces = 0, floating = 0, buried = 0;
+  std::string firstFault;
+  const float base = town->transform().position().y;
+  for (SceneObject* group : {town->findChild("Streets"), town->findChild("Blocks")}) {
+    ASSERT_NE(group, nullptr);
+    for (auto* r : group->getComponentsInChildren<render::MeshRenderer>(true)) {
+      render::Bounds b;
+      // What stands on the ground: pieces whose foot is at the town's base, larger than a post.
+      if (!r->worldBounds(b) || b.min().y > base + 0.05f || b.size().x * b.size().z < 1.0f) continue;
+      ++pieces;
+      const Vec3 lo = b.min(), hi = b.max();
+      for (Vec3 p : {Vec3(lo.x, 0, lo.z), Vec3(hi.x, 0, lo.z), Vec3(lo.x, 0, hi.z), Vec3(hi.x, 0, hi.z), b.center}) {
+        float h;
+        if (!terrains.front()->sampleHeight(p, h)) continue;
+        const bool up = lo.y > h + 0.01f, down = lo.y < h - 0.1f;
+        floating += up, buried += down;
+        if ((up || down) && firstFault.empty())
+          firstFault = r->sceneObject().path() + ": foot " + std::to_string(lo.y) + ", ground " + std::to_string(h);
+      }
+    }
+  }
+  EXPECT_GT(pieces, 50);
+  EXPECT_EQ(floating, 0) << firstFault;
+  EXPECT_EQ(buried, 0) << firstFault;
+}
+
+// Nothing but the track and the buffer stops stands within the trains' reach: no sign post,
+// platform, shelter, building or bridge part comes within 1.7 m of any track's centre line
+// between the ballast and 5 m above the rails' bed.
+TEST(WorldTerrain, TheLineIsClearOfStructures) {
+  EngineConfig config;
+  config.contentDir = WORLD_CONTENT_DIR;
+  config.playing = false;
+  Engine engine(config);
+  std::string error;
+  ASSERT_TRUE(engine.loadSceneFile("scenes/game.json", error)) << error;
+  std::vector<Vec3> line;
+  for (Spline* s : engine.findObjectsOfType<Spline>())
+    for (int i = 0, n = std::max(2, int(s->Length())); i <= n; ++i) line.push_back(s->GetPoint(float(i) / n));
+  ASSERT_GT(line.size(), 4000u);
+  auto under = [](const SceneObject& o, const char* root) {
+    for (const SceneObject* p = &o; p; p = p->parent())
+      if (p->name() == root) return true;
+    return false;
+  };
+  int checked = 0, fouls = 0;
+  std::string first;
+  for (auto* r : engine.findObjectsOfType<render::MeshRenderer>()) {
+    const SceneObject& o = r->sceneObject();
+    // The track itself, the ground, the groves (planted clear of the beds, one mesh per 256 m) and
+    // the buffer stops that end the sidings.
+    if (under(o, "Railway") || under(o, "Terrain") || under(o, "Vegetation") || under(o, "River") ||
+        o.name().rfind("Buffer", 0) == 0)
+      continue;
+    render::Bounds b;
+    auto* filter = o.getComponent<render::MeshFilter>();
+    if (!r->worldBounds(b) || !filter || !filter->mesh) continue;
+    ++checked;
+    // The mesh's own box, turned with the object (decks follow the grade, signs the track).
+    const Transform& t = o.transform();
+    const Quat turn = t.rotation(), back = glm::inverse(turn);
+    const Vec3 scale = t.lossyScale();
+    const Vec3 centre = filter->mesh->bounds.center * scale, half = filter->mesh->bounds.extents * glm::abs(scale);
+    auto fouls_at = [&](const Vec3& p) {
+      for (float h = 0.3f; h <= 5.0f; h += 0.1f) {
+        const Vec3 q = back * (p + Vec3(0, h, 0) - t.position());
+        const Vec3 d = turn * (q - glm::clamp(q, centre - half, centre + half));
+        if (std::abs(d.y) < 0.02f && d.x * d.x + d.z * d.z < 1.7f * 1.7f) return true;
+      }
+      return false;
+    };
+    const Vec3 lo = b.min(), hi = b.max();
+    for (const Vec3& p : line) {
+      if (hi.y < p.y + 0.3f || lo.y > p.y + 5.0f) continue;
+      const float dx = std::max({lo.x - p.x, 0.0f, p.x - hi.x}), dz = std::max({lo.z - p.z, 0.0f, p.z - hi.z});
+      if (dx * dx + dz * dz < 1.7f * 1.7f && fouls_at(p)) {
+        if (first.empty())
+          first = o.path() + " at " + std::to_string(p.x) + ", " + std::to_string(p.z);
+        ++fouls;
+        break;
+      }
+    }
+  }
+  EXPECT_GT(checked, 100);
+  EXPECT_EQ(fouls, 0) << first;
+}
+
 }  // namespace
 
 namespace {
 
 using namespace platform::render;
 
-// Triangles and draws from the scene's own camera at every quality level, within what a
-// mid-range phone draws at 60 frames per second (300 000 triangles, 300 draws at the highest).
+// Triangles and draws from the game's default camera (the chase rig behind the free-build train at
+// the platform) at every quality level, within what a mid-range phone draws at 60 frames per second
+// (300 000 triangles, 300 draws at the highest).
 TEST(WorldTerrain, DefaultViewStaysWithinThePhoneBudgetAtEveryQualityLevel) {
+  const std::string prefs = (std::filesystem::temp_directory_path() / ("budget_prefs_" + std::to_string(::getpid()) + ".json")).string();
+  Prefs::open(prefs);
+  game::defaultToFreeBuild();
   EngineConfig config;
   config.contentDir = WORLD_CONTENT_DIR;
   Engine engine(config);
@@ -106,8 +219,8 @@ TEST(WorldTerrain, DefaultViewStaysWithinThePhoneBudgetAtEveryQualityLevel) {
   engine.addSystem(&physics);
   Screen::setSize(1280, 720);
   std::string error;
-  ASSERT_TRUE(engine.loadSceneFile("scenes/world.json", error)) << error;
-  engine.frame(0.02f);
+  ASSERT_TRUE(engine.loadSceneNow(1, error)) << error;
+  for (int f = 0; f < 90; ++f) engine.frame(1.0f / 60);  // the camera settles behind the train
   Camera* cam = Camera::main();
   ASSERT_TRUE(cam);
   const int levels = static_cast<int>(QualitySettings::presets().size());
@@ -131,8 +244,10 @@ TEST(WorldTerrain, DefaultViewStaysWithinThePhoneBudgetAtEveryQualityLevel) {
     EXPECT_LT(draws, 300u) << QualitySettings::presets()[q].name;
     EXPECT_LT(triangles, 300000) << QualitySettings::presets()[q].name;
   }
+  engine.loadSceneDocument(json{{"objects", json::array()}}, "empty", error);
   engine.removeSystem(&physics);
   engine.removeSystem(&renderer);
+  std::filesystem::remove(prefs);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ constexpr float kPieceLength = 150.0f;  // longest spline; keeps each baked mesh
 constexpr float kFlatHalfWidth = 6.5f;  // formation with its ditches; wide enough that no grid
                                         // triangle under the bed reaches a shaped slope
 constexpr float kWaterLevel = -5.0f;
+constexpr float kLakeHead = 280.0f;  // z where the river's valley begins, inside the loop
 
 // ---- noise ---------------------------------------------------------------------------------
 
@@ -107,8 +108,11 @@ struct Nearest {
 
 class BedIndex {
  public:
-  explicit BedIndex(const Bed& b) : bed_(b) {
-    for (std::size_t i = 0; i + 1 < b.points.size(); ++i) cells_[key(b.points[i].x, b.points[i].z)].push_back(int(i));
+  // The main line and its branches: each bed is its own polyline.
+  explicit BedIndex(std::vector<const Bed*> beds) : beds_(std::move(beds)) {
+    for (std::size_t b = 0; b < beds_.size(); ++b)
+      for (std::size_t i = 0; i + 1 < beds_[b]->points.size(); ++i)
+        cells_[key(beds_[b]->points[i].x, beds_[b]->points[i].z)].push_back({int(b), int(i)});
   }
   Nearest nearest(float x, float z, float reach) const {
     Nearest best;
@@ -118,13 +122,14 @@ class BedIndex {
       for (int dx = -r; dx <= r; ++dx) {
         auto it = cells_.find(pack(cx + dx, cz + dz));
         if (it == cells_.end()) continue;
-        for (int i : it->second) {
-          const Vec3 &a = bed_.points[i], &b = bed_.points[i + 1];
+        for (auto [bi, i] : it->second) {
+          const Bed& bed = *beds_[bi];
+          const Vec3 &a = bed.points[i], &b = bed.points[i + 1];
           Vec2 ab(b.x - a.x, b.z - a.z), ap(x - a.x, z - a.z);
           float len2 = glm::dot(ab, ab);
           float t = len2 > 0 ? std::clamp(glm::dot(ap, ab) / len2, 0.0f, 1.0f) : 0.0f;
           float d = glm::length(ap - ab * t);
-          if (d < best.lateral) best = {d, a.y + (b.y - a.y) * t, bed_.s[i] + (bed_.s[i + 1] - bed_.s[i]) * t};
+          if (d < best.lateral) best = {d, a.y + (b.y - a.y) * t, bed.s[i] + (bed.s[i + 1] - bed.s[i]) * t};
         }
       }
     return best;
@@ -134,9 +139,25 @@ class BedIndex {
   static constexpr float kCell = 16.0f;
   static std::int64_t pack(int x, int z) { return (std::int64_t(x) << 32) ^ std::uint32_t(z); }
   static std::int64_t key(float x, float z) { return pack(int(std::floor(x / kCell)), int(std::floor(z / kCell))); }
-  const Bed& bed_;
-  std::map<std::int64_t, std::vector<int>> cells_;
+  std::vector<const Bed*> beds_;
+  std::map<std::int64_t, std::vector<std::pair<int, int>>> cells_;
 };
+
+// A branch's bed, its distances taken as the main line's abreast of it (the yard's straight runs
+// along x from the loop's start), so the yard's widening applies to it as well.
+Bed sampleBranch(const Branch& br) {
+  Bed b;
+  for (std::size_t k = 0; k + 3 < br.points.size(); k += 3) {
+    const int n = 60;
+    for (int i = b.points.empty() ? 0 : 1; i <= n; ++i) {
+      Vec3 q = Varnock::Splines::Bezier::GetPoint(br.points[k], br.points[k + 1], br.points[k + 2], br.points[k + 3],
+                                                 float(i) / n);
+      b.points.push_back(q);
+      b.s.push_back(q.x);
+    }
+  }
+  return b;
+}
 
 // ---- meshes --------------------------------------------------------------------------------
 
@@ -299,6 +320,37 @@ Plan layout() {
   p.yardFrom = 60, p.yardTo = 620;
   float north0 = 1200 * k + 500 * k * kPi / 2;
   p.cuttingFrom = north0 - 60, p.cuttingTo = north0 + 250 * k + 60;
+  // The yard, level at the straight's height: facing the way the loop runs (+x), siding 1 (south)
+  // and the passing loop (south); facing back, siding 2 (north). Branches are 4.5 m from the main
+  // line, reached by 40 m S-curves, and every switch's pieces stay inside one 130 m track piece.
+  const float y = formationHeight(0.0f);
+  p.yardHeight = y;
+  auto scurve = [&](float x, float dir, float side) {
+    return std::vector<Vec3>{{x, y, 0}, {x + dir * 20, y, 0}, {x + dir * 20, y, side * 4.5f}, {x + dir * 40, y, side * 4.5f}};
+  };
+  auto straightTo = [&](std::vector<Vec3>& pts, Vec3 to) {
+    Vec3 a = pts.back();
+    for (int k = 1; k <= 3; ++k) pts.push_back(a + (to - a) * (float(k) / 3));
+  };
+  {
+    Branch s1{"Siding 1", scurve(140, 1, -1)};
+    straightTo(s1.points, Vec3(250, y, -4.5f));
+    Branch loop{"Passing loop", scurve(300, 1, -1)};
+    straightTo(loop.points, Vec3(400, y, -4.5f));
+    for (Vec3 q : std::vector<Vec3>{{420, y, -4.5f}, {420, y, 0}, {440, y, 0}}) loop.points.push_back(q);
+    Branch s2{"Siding 2", scurve(125, -1, 1)};
+    straightTo(s2.points, Vec3(18, y, 4.5f));
+    p.branches = {s1, loop, s2};
+  }
+  p.junctions = {{"Siding 1 switch", {140, y, 0}, {1, 0, 0}, "Siding 1", false},
+                 {"Loop west switch", {300, y, 0}, {1, 0, 0}, "Passing loop", false},
+                 {"Loop east switch", {440, y, 0}, {1, 0, 0}, "Passing loop", true},
+                 {"Siding 2 switch", {125, y, 0}, {-1, 0, 0}, "Siding 2", false}};
+  p.bufferStops = {{"Siding 1", {244, y, -4.5f}, {1, 0, 0}}, {"Siding 2", {24, y, 4.5f}, {-1, 0, 0}}};
+  p.platformFrom = 150, p.platformTo = 290, p.platformZ = 4.35f;
+  p.townAt = Vec3(222, y - kTerrainDrop - 0.02f, 22);  // 2 cm into its level ground, so no edge floats
+  p.trainStart = Vec3(280, y, 0);
+
   Vec3 lo(1e9f), hi(-1e9f);
   for (auto& c : p.curves)
     for (auto& q : c) lo = glm::min(lo, q), hi = glm::max(hi, q);
@@ -339,7 +391,9 @@ struct Land {
     h += 30 * (1 - smoothstep(0, 500, edge));
     // The valley, its floor under the water.
     float dx = x - riverCentre(z);
-    float valley = std::exp(-(dx * dx) / (2 * 50.0f * 50.0f));
+    // The river comes in from the north under the bridge and ends in a lake inside the loop, well
+    // short of the yard's straight, which it would otherwise dam.
+    float valley = std::exp(-(dx * dx) / (2 * 50.0f * 50.0f)) * smoothstep(kLakeHead, kLakeHead + 180.0f, z);
     h = h * (1 - valley) + (kWaterLevel - 3.0f) * valley;
     return h;
   }
@@ -356,14 +410,19 @@ bool generate(const std::string& contentDir, Output& out, std::string& error) {
   Plan plan = layout();
   Land land(plan);
   Bed bed = sampleCurves(plan);
-  BedIndex index(bed);
+  std::vector<Bed> branchBeds;
+  for (auto& br : plan.branches) branchBeds.push_back(sampleBranch(br));
+  std::vector<const Bed*> beds{&bed};
+  for (auto& b : branchBeds) beds.push_back(&b);
+  BedIndex index(beds);
 
   // The bridge spans where the valley floor drops well below the line, with some room.
   {
     float from = -1, to = -1;
     for (std::size_t i = 0; i < bed.points.size(); ++i) {
       const Vec3& q = bed.points[i];
-      if (land.natural(q.x, q.z) < q.y - 4.0f && std::abs(q.z - land.westZ) < 1.0f) {
+      if (land.natural(q.x, q.z) < q.y - 4.0f && std::abs(q.z - land.westZ) < 1.0f &&
+          std::abs(q.x - land.riverCentre(q.z)) < 110.0f) {
         if (from < 0) from = bed.s[i];
         to = bed.s[i];
       }
@@ -379,7 +438,14 @@ bool generate(const std::string& contentDir, Output& out, std::string& error) {
     return kFlatHalfWidth + 22 * smoothstep(plan.yardFrom - 60, plan.yardFrom, s) * (1 - smoothstep(plan.yardTo, plan.yardTo + 60, s));
   };
 
-  // ---- terrain heights: natural ground cut and filled to meet the bed
+  // How far (in plan) a point lies outside the town's footprint; 0 inside it.
+  auto outsideTown = [&](float x, float z) {
+    float dx = std::max(0.0f, std::abs(x - plan.townAt.x) - plan.townHalfWidth);
+    float lz = z - plan.townAt.z, dz = std::max({0.0f, plan.townFrom - lz, lz - plan.townTo});
+    return std::sqrt(dx * dx + dz * dz);
+  };
+
+  // ---- terrain heights: natural ground cut and filled to meet the bed and the town's level
   auto data = std::make_shared<render::TerrainData>();
   data->resolution = plan.terrainResolution;
   data->cellSize = plan.cellSize;
@@ -390,6 +456,8 @@ bool generate(const std::string& contentDir, Output& out, std::string& error) {
     for (int x = 0; x < res; ++x) {
       float wx = plan.terrainOrigin.x + x * plan.cellSize, wz = plan.terrainOrigin.z + z * plan.cellSize;
       float h = land.natural(wx, wz);
+      const float town = outsideTown(wx, wz), townY = plan.yardHeight - kTerrainDrop;
+      h = std::clamp(h, townY - 0.55f * town, townY + 0.75f * town);
       Nearest n = index.nearest(wx, wz, 90);
       lateralOf[std::size_t(z) * res + x] = n.lateral;
       if (n.lateral < 90) {
@@ -528,41 +596,57 @@ bool generate(const std::string& contentDir, Output& out, std::string& error) {
 
   // ---- river
   SceneObject* river = engine.createObject("River");
-  box("Water", river, Vec3(land.riverX, kWaterLevel - 0.05f, plan.terrainOrigin.z + tsize / 2), Vec3(220, 0.1f, tsize), "water");
+  {
+    // From inside the valley's head (the ground rises through the water there) to the map's edge.
+    const float from = kLakeHead + 40, to = plan.terrainOrigin.z + tsize;
+    box("Water", river, Vec3(land.riverX, kWaterLevel - 0.05f, (from + to) / 2), Vec3(220, 0.1f, to - from), "water");
+  }
   for (auto* r : river->getComponentsInChildren<render::MeshRenderer>()) r->shadowCastingMode = render::ShadowCastingMode::Off;
 
-  // ---- bridge: deck on piers between two abutments, along the west leg (which runs along −x)
+  // ---- bridge: spans on piers between two abutments where the west leg crosses the river; each
+  // span's deck follows the line, grade included, just under the bed
   {
     SceneObject* br = engine.createObject("Bridge");
     auto pointAt = [&](float s) {
       auto it = std::lower_bound(bed.s.begin(), bed.s.end(), s);
       return bed.points[std::min<std::size_t>(it - bed.s.begin(), bed.points.size() - 1)];
     };
-    Vec3 a = pointAt(plan.bridgeFrom), b = pointAt(plan.bridgeTo);
-    Vec3 mid = (a + b) * 0.5f;
-    float len = glm::length(Vec2(b.x - a.x, b.z - a.z));
-    br->transform().setPosition(Vec3(mid.x, mid.y, mid.z));
-    box("Deck", br, Vec3(0, -0.75f, 0), Vec3(len + 4, 1.45f, 6.2f), "concrete");
-    for (float side : {-1.0f, 1.0f}) {
-      box("Girder", br, Vec3(0, -2.3f, side * 2.4f), Vec3(len + 4, 1.7f, 0.6f), "girder");
-      box("Parapet", br, Vec3(0, 0.5f, side * 3.0f), Vec3(len + 4, 1.0f, 0.25f), "girder");
+    auto turnAlong = [](Vec3 d) {
+      return Vec3(-std::asin(d.y / glm::length(d)) * 180 / kPi, std::atan2(d.x, d.z) * 180 / kPi, 0);
+    };
+    const float length = plan.bridgeTo - plan.bridgeFrom;
+    const int spans = std::max(2, int(std::round(length / 32)));
+    for (int k = 0; k < spans; ++k) {
+      const Vec3 p0 = pointAt(plan.bridgeFrom + length * k / spans), p1 = pointAt(plan.bridgeFrom + length * (k + 1) / spans);
+      SceneObject* span = engine.createObject("Span " + std::to_string(k + 1), br);
+      span->transform().setPosition((p0 + p1) * 0.5f);
+      span->transform().setLocalEulerAngles(turnAlong(p1 - p0));
+      const float len = glm::length(p1 - p0) + 0.05f;  // the spans meet without a slit
+      box("Deck", span, Vec3(0, -0.75f, 0), Vec3(6.2f, 1.45f, len), "concrete");
+      for (float side : {-1.0f, 1.0f}) {
+        box("Girder", span, Vec3(side * 2.4f, -2.3f, 0), Vec3(0.6f, 1.7f, len), "girder");
+        box("Parapet", span, Vec3(side * 3.0f, 0.5f, 0), Vec3(0.25f, 1.0f, len), "girder");
+      }
+      if (k == 0) continue;
+      // A pier under each joint, from below the valley floor up to the girders.
+      const float floor = land.natural(p0.x, p0.z) - p0.y, top = -3.1f;
+      SceneObject* pier = box("Pier", br, Vec3(p0.x, p0.y + (top + floor - 2) / 2, p0.z), Vec3(2.6f, top - floor + 2, 5.0f), "concrete");
+      pier->transform().setLocalEulerAngles(Vec3(0, turnAlong(p1 - p0).y + 90, 0));
     }
-    const int spans = std::max(2, int(std::round(len / 32)));
-    for (int i = 1; i < spans; ++i) {
-      float x = -len / 2 + len * i / spans;
-      float floor = land.natural(mid.x + x, mid.z) - mid.y;
-      float top = -3.1f;
-      box("Pier", br, Vec3(x, (top + floor - 2) / 2, 0), Vec3(2.6f, top - floor + 2, 5.0f), "concrete");
+    for (int end = 0; end < 2; ++end) {
+      const float s = end ? plan.bridgeTo : plan.bridgeFrom;
+      const Vec3 at = pointAt(s), along = glm::normalize(pointAt(s + 1) - pointAt(s - 1));
+      const Vec3 out = along * (end ? 2.0f : -2.0f);
+      SceneObject* abutment = box("Abutment", br, Vec3(at.x + out.x, at.y - 4.52f, at.z + out.z), Vec3(8.5f, 9, 7), "concrete");
+      abutment->transform().setLocalEulerAngles(Vec3(0, turnAlong(along).y, 0));  // the bed rests on its top
     }
-    for (float side : {-1.0f, 1.0f})
-      box("Abutment", br, Vec3(side * (len / 2 + 2), -4.52f, 0), Vec3(7, 9, 8.5f), "concrete");  // the bed rests on its top
   }
 
   // ---- station platform and shelter by the yard, north of the long straight
   {
     SceneObject* st = engine.createObject("Station Platform");
-    float x0 = 180, x1 = 330, y = formationHeight(0.0f);
-    st->transform().setPosition(Vec3((x0 + x1) / 2, y, 4.35f));
+    float x0 = plan.platformFrom, x1 = plan.platformTo, y = plan.yardHeight;
+    st->transform().setPosition(Vec3((x0 + x1) / 2, y, plan.platformZ));
     box("Platform", st, Vec3(0, 0.45f, 0), Vec3(x1 - x0, 1.5f, 5.0f), "platform");
     box("Shelter", st, Vec3(0, 2.6f, 1.2f), Vec3(14, 2.8f, 2.6f), "shelter");
     box("Shelter Roof", st, Vec3(0, 4.1f, 0.8f), Vec3(16, 0.25f, 4.0f), "concrete");
@@ -585,7 +669,7 @@ bool generate(const std::string& contentDir, Output& out, std::string& error) {
         float h;
         if (!data->sampleHeight(lx, lz, h) || h < kWaterLevel + 1.2f) continue;
         Nearest n = index.nearest(wx, wz, 30);
-        if (n.lateral < flatHalf(n.s) + 9) continue;
+        if (n.lateral < flatHalf(n.s) + 9 || outsideTown(wx, wz) < 8) continue;
         int gx = std::clamp(int(lx / plan.cellSize), 0, res - 1), gz = std::clamp(int(lz / plan.cellSize), 0, res - 1);
         if (data->normalAt(gx, gz).y < 0.85f) continue;
         Tree t;
@@ -637,19 +721,18 @@ bool generate(const std::string& contentDir, Output& out, std::string& error) {
   railway["id"] = 900000;
   int id = 900001;
   char name[32];
-  for (std::size_t i = 0; i < plan.curves.size(); ++i) {
-    const auto& c = plan.curves[i];
-    std::snprintf(name, sizeof name, "Track %02zu", i + 1);
+  auto addTrack = [&](const std::string& trackName, const std::vector<Vec3>& c) {
     json spline, renderer, obj;
     int objId = id++, splineId = id++, rendererId = id++;
+    const std::size_t knots = (c.size() - 1) / 3 + 1;
     spline["type"] = "Spline";
     spline["id"] = splineId;
     json pts = json::array(), rots = json::array();
     for (auto& q : c) pts.push_back({q.x, q.y, q.z}), rots.push_back({0, 0, 0, 1});
     spline["fields"] = {{"_controlPointsPositions", pts},
                         {"_controlPointsRotations", rots},
-                        {"_modes", {2, 2}},
-                        {"_controlPointsNormals", {{0, 1, 0}, {0, 1, 0}}},
+                        {"_modes", std::vector<int>(knots, 2)},
+                        {"_controlPointsNormals", std::vector<std::vector<float>>(knots, {0, 1, 0})},
                         {"_loop", false}};
     renderer["type"] = "SplineMeshRenderer";
     renderer["id"] = rendererId;
@@ -658,13 +741,19 @@ bool generate(const std::string& contentDir, Output& out, std::string& error) {
                           {"_autoSplit", false},
                           {"_startCap", false},
                           {"_endCap", false}};
-    obj["name"] = name;
+    obj["name"] = trackName;
     obj["id"] = objId;
     obj["components"] = {spline, renderer};
     railway["children"].push_back(obj);
+  };
+  for (std::size_t i = 0; i < plan.curves.size(); ++i) {
+    std::snprintf(name, sizeof name, "Track %02zu", i + 1);
+    addTrack(name, plan.curves[i]);
   }
+  for (auto& br : plan.branches) addTrack(br.name, br.points);
   doc["objects"].push_back(railway);
   out.files[kScene] = doc.dump(1) + "\n";
+  out.plan = plan;
   (void)error;
   return true;
 }

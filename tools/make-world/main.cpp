@@ -1,6 +1,7 @@
-// make-world: lays out the open-country world and writes it into the content folder, then bakes
-// its track.
-//   make-world CONTENT_DIR          write everything and bake the track of scenes/world.json
+// make-world: lays out the open-country world and writes it into the content folder, bakes its
+// track, and composes the game scene on it.
+//   make-world CONTENT_DIR          write everything: the world (baked in place), the game scene
+//                                   and the game's locomotive templates
 //   make-world --check CONTENT_DIR  exit 1 naming every file that a run would change
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <string>
 
+#include "GameScene.h"
 #include "GeneratedFiles.h"
 #include "TrackBaker.h"
 #include "WorldGen.h"
@@ -62,6 +64,22 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (auto& d : differ) std::fprintf(stderr, "make-world: %s is out of date; run make-world %s\n", d.c_str(), content.c_str());
+
+  // The game scene is composed on the world as baked (checking, as stored).
+  platform::json baked = platform::json::parse(bake.sceneText, nullptr, false);
+  worldgen::Output game;
+  bool composed = false;
+  try {
+    composed = !baked.is_discarded() && worldgen::composeGameScene(content, out.plan, baked, game, error);
+  } catch (const platform::json::exception& e) {  // a field of the wrong kind in the baked world
+    error = std::string("the baked world has a field of the wrong kind: ") + e.what();
+  }
+  if (!composed) {
+    std::fprintf(stderr, "make-world: %s: %s\n", worldgen::kGameScene, baked.is_discarded() ? "the baked world does not parse" : error.c_str());
+    return 1;
+  }
+  for (auto& [path, text] : game.files)
+    if (!put(path, text)) return 1;
   if (check) return files.exitCode() || !differ.empty() ? 1 : 0;
   std::fprintf(stderr, "make-world: %s written with %zu track meshes\n", worldgen::kScene, bake.meshFiles.size());
   return 0;

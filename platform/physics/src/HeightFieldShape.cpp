@@ -42,10 +42,13 @@ std::unique_ptr<btCollisionShape> makeHeightFieldShape(const HeightFieldData* d,
   // Its default split of each cell runs from (x + 1, z) to (x, z + 1), as the terrain draws it.
   shape->field = std::make_unique<btHeightfieldTerrainShape>(d->resolution, d->resolution, heights.data(), 1.0f, minH,
                                                              maxH, 1, PHY_FLOAT, false);
-  shape->field->setLocalScaling(btVector3(d->cellSize, 1.0f, d->cellSize));
+  const Vec3 s = d->scale;
+  shape->field->setLocalScaling(btVector3(d->cellSize * s.x, s.y, d->cellSize * s.z));
   shape->field->setMargin(0.0f);
   const float half = 0.5f * float(d->resolution - 1) * d->cellSize;
-  btTransform offset(btQuaternion::getIdentity(), btVector3(half, 0.5f * (minH + maxH), half));
+  const Vec3 centre = d->rotation * Vec3(half * s.x, 0.5f * (minH + maxH) * s.y, half * s.z);
+  const Quat& q = d->rotation;
+  btTransform offset(btQuaternion(q.x, q.y, q.z, q.w), btVector3(centre.x, centre.y, centre.z));
   shape->addChildShape(offset, shape->field.get());
   return shape;
 }

@@ -62,6 +62,10 @@ std::vector<DeadTarget> g_deadTargets;
 struct GLBackend::Impl {
   Window* window = nullptr;
   bool gles = false;
+  // With clip control the camera passes keep depth as floats from 1 at the near plane to 0 at
+  // the far one, which holds precision evenly out to the far plane; without it, the usual mapping.
+  bool reversedDepth = false;
+  GLenum depthFormat = GL_DEPTH_COMPONENT24;
   std::string version;
   Program lit, depth, sky, overlay, particle, line;
   std::vector<MeshGL> meshes{1};      // index 0 unused: backendId 0 means "not uploaded"
@@ -99,6 +103,11 @@ struct GLBackend::Impl {
   }
   void ensureTarget(RenderTarget& t);
   void drawShadowMap(const RenderPass& pass);
+  // The pass's view-projection as this backend's depth mapping wants it.
+  Mat4 viewProjection(const RenderPass& pass) const;
+  void setClip(bool reversed) {
+    if (reversedDepth) (gles ? glClipControlEXT : glClipControl)(GL_LOWER_LEFT, reversed ? GL_ZERO_TO_ONE : GL_NEGATIVE_ONE_TO_ONE);
+  }
   void drawSky(const RenderPass& pass);
   void drawLit(const RenderPass& pass, const std::vector<DrawItem>& items, bool shadows, bool opaque);
   void drawParticles(const RenderPass& pass);
@@ -167,6 +176,9 @@ std::unique_ptr<GLBackend> GLBackend::create(Window* window, std::string& error)
   impl->gles = !epoxy_is_desktop_gl();
   const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   impl->version = v ? v : "";
+  impl->reversedDepth = impl->gles ? epoxy_has_gl_extension("GL_EXT_clip_control")
+                                   : epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+  impl->depthFormat = impl->reversedDepth ? GL_DEPTH_COMPONENT32F : GL_DEPTH_COMPONENT24;
   using namespace shaders;
   if (!impl->compile(impl->lit, "lit", kLitVertex, kLitFragment, error) ||
       !impl->compile(impl->depth, "shadow", kDepthVertex, kDepthFragment, error) ||
@@ -265,6 +277,7 @@ GLBackend::~GLBackend() {
 }
 
 std::string GLBackend::name() const { return impl_->gles ? "gles" : "gl"; }
+bool GLBackend::reversedDepth() const { return impl_->reversedDepth; }
 
 void GLBackend::Impl::freeDead() {
   for (auto [id, owner] : g_deadMeshes)
@@ -315,7 +328,7 @@ void GLBackend::Impl::ensureFrame(int w, int h, int samples) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glGenRenderbuffers(1, &frameDepth);
   glBindRenderbuffer(GL_RENDERBUFFER, frameDepth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, w, h);
   glGenFramebuffers(1, &frameFbo);
   glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameColor, 0);
@@ -326,7 +339,7 @@ void GLBackend::Impl::ensureFrame(int w, int h, int samples) {
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
     glGenRenderbuffers(1, &msDepth);
     glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, depthFormat, w, h);
     glGenFramebuffers(1, &msFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
@@ -339,17 +352,19 @@ void GLBackend::Impl::ensureShadowMap(int size) {
   if (shadowTex) glDeleteTextures(1, &shadowTex);
   if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
   shadowSize = size;
+  // One layer per cascade.
   glGenTextures(1, &shadowTex);
-  glBindTexture(GL_TEXTURE_2D, shadowTex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, shadowTex);
+  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_DEPTH_COMPONENT24, size, size, 2, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+               nullptr);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+  glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, shadowTex, 0, 0);
   GLenum none = GL_NONE;
   glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
@@ -431,13 +446,14 @@ void GLBackend::Impl::ensureTarget(RenderTarget& t) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glBindRenderbuffer(GL_RENDERBUFFER, t.depthId);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, w, h);
   glBindFramebuffer(GL_FRAMEBUFFER, t.framebufferId);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[t.backendId].id, 0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depthId);
   t.allocatedWidth = w, t.allocatedHeight = h;
   // A fresh target shows black until a camera draws into it.
   glClearColor(0, 0, 0, 1);
+  glClearDepthf(reversedDepth ? 0.0f : 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
@@ -499,35 +515,59 @@ void GLBackend::beginFrame(int width, int height) {
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClearColor(0, 0, 0, 1);
+  glClearDepthf(g.reversedDepth ? 0.0f : 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+Mat4 GLBackend::Impl::viewProjection(const RenderPass& pass) const {
+  if (!reversedDepth) return pass.projection * pass.view;
+  // Built from the clip planes rather than from the usual matrix, whose depth terms have lost
+  // their precision already.
+  Mat4 p = pass.projection;
+  const float n = pass.nearClip, f = pass.farClip, range = std::max(f - n, 1e-6f);
+  if (pass.orthographic) {
+    p[2][2] = -1.0f / range;
+    p[3][2] = f / range;
+  } else {
+    p[2][2] = -n / range;
+    p[3][2] = f * n / range;
+  }
+  return p * pass.view;
 }
 
 void GLBackend::Impl::drawShadowMap(const RenderPass& pass) {
   ensureShadowMap(pass.shadowResolution);
+  setClip(false);
+  glClearDepthf(1.0f);
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
   glViewport(0, 0, shadowSize, shadowSize);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_BLEND);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.0f);
   glUseProgram(depth.id);
-  glUniformMatrix4fv(depth.loc("uViewProj"), 1, GL_FALSE, &pass.shadowViewProjection[0][0]);
   GLint modelLoc = depth.loc("uModel");
-  bool culling = true;
-  glEnable(GL_CULL_FACE);
-  for (const DrawItem& d : pass.shadowCasters) {
-    MeshGL* m = mesh(*d.mesh);
-    if (d.subMesh >= static_cast<int>(m->subMeshes.size())) continue;
-    bool wantCull = !d.twoSidedShadow && !d.material->doubleSided;
-    if (wantCull != culling) (wantCull ? glEnable : glDisable)(GL_CULL_FACE), culling = wantCull;
-    glUniformMatrix4fv(modelLoc, 1, GL_FALSE, &d.model[0][0]);
-    glBindVertexArray(m->vao);
-    auto [offset, count] = m->subMeshes[d.subMesh];
-    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(offset));
+  for (int k = 0; k < std::clamp(pass.shadowCascades, 1, 2); ++k) {
+    glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, shadowTex, 0, k);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glUniformMatrix4fv(depth.loc("uViewProj"), 1, GL_FALSE, &pass.shadowViewProjections[k][0][0]);
+    bool culling = true;
+    glEnable(GL_CULL_FACE);
+    GLuint vao = 0;
+    for (const DrawItem& d : pass.shadowCasters) {
+      if (!(d.cascades >> k & 1)) continue;
+      MeshGL* m = mesh(*d.mesh);
+      if (d.subMesh >= static_cast<int>(m->subMeshes.size())) continue;
+      bool wantCull = !d.twoSidedShadow && !d.material->doubleSided;
+      if (wantCull != culling) (wantCull ? glEnable : glDisable)(GL_CULL_FACE), culling = wantCull;
+      glUniformMatrix4fv(modelLoc, 1, GL_FALSE, &d.model[0][0]);
+      if (m->vao != vao) glBindVertexArray(vao = m->vao);
+      auto [offset, count] = m->subMeshes[d.subMesh];
+      glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(offset));
+    }
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -555,22 +595,32 @@ void GLBackend::Impl::drawLit(const RenderPass& pass, const std::vector<DrawItem
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, opaque ? GL_FALSE : GL_TRUE);
   Program& p = lit;
   glUseProgram(p.id);
-  Mat4 vp = pass.projection * pass.view;
+  Mat4 vp = viewProjection(pass);
   glUniformMatrix4fv(p.loc("uViewProj"), 1, GL_FALSE, &vp[0][0]);
   glUniform3fv(p.loc("uCameraPos"), 1, &pass.cameraPosition.x);
-  glUniform3fv(p.loc("uAmbient"), 1, &pass.ambient.x);
+  glUniform3fv(p.loc("uAmbientSky"), 1, &pass.ambient.x);
+  glUniform3fv(p.loc("uAmbientGround"), 1, &pass.ambientGround.x);
+  // The camera looks along +z of its own frame: the view matrix's third row.
+  const Vec3 camForward(pass.view[0][2], pass.view[1][2], pass.view[2][2]);
+  glUniform3fv(p.loc("uCameraForward"), 1, &camForward.x);
   glUniform1i(p.loc("uSun"), pass.sun ? 1 : 0);
   glUniform3fv(p.loc("uSunDir"), 1, &pass.sunDirection.x);
   glUniform3fv(p.loc("uSunColor"), 1, &pass.sunColor.x);
   glUniform1i(p.loc("uShadows"), shadows ? 1 : 0);
-  glUniformMatrix4fv(p.loc("uShadowVP"), 1, GL_FALSE, &pass.shadowViewProjection[0][0]);
+  glUniform1i(p.loc("uShadowCascades"), pass.shadowCascades);
+  glUniform1f(p.loc("uShadowSplit"), pass.shadowSplit);
+  glUniformMatrix4fv(p.loc("uShadowVP0"), 1, GL_FALSE, &pass.shadowViewProjections[0][0][0]);
+  glUniformMatrix4fv(p.loc("uShadowVP1"), 1, GL_FALSE, &pass.shadowViewProjections[1][0][0]);
   glUniform1f(p.loc("uShadowTexel"), 1.0f / float(std::max(shadowSize, 1)));
   // One shadow texel in world units (from the light projection's x scale) sets the offset
   // along the normal that keeps lit surfaces from shadowing themselves.
-  float scaleX = glm::length(Vec3(pass.shadowViewProjection[0][0], pass.shadowViewProjection[1][0],
-                                  pass.shadowViewProjection[2][0]));
-  float texelWorld = scaleX > 0 ? 2.0f / (scaleX * float(std::max(shadowSize, 1))) : 0.0f;
-  glUniform1f(p.loc("uShadowNormalOffset"), texelWorld * 1.5f);
+  float offsets[2];
+  for (int k = 0; k < 2; ++k) {
+    const Mat4& vp = pass.shadowViewProjections[k];
+    float scaleX = glm::length(Vec3(vp[0][0], vp[1][0], vp[2][0]));
+    offsets[k] = scaleX > 0 ? 1.5f * 2.0f / (scaleX * float(std::max(shadowSize, 1))) : 0.0f;
+  }
+  glUniform2f(p.loc("uShadowNormalOffset"), offsets[0], offsets[1]);
   glUniform1f(p.loc("uShadowStrength"), pass.shadowStrength);
   int n = std::min<int>(static_cast<int>(pass.lights.size()), 8);
   glUniform1i(p.loc("uLightCount"), n);
@@ -593,7 +643,7 @@ void GLBackend::Impl::drawLit(const RenderPass& pass, const std::vector<DrawItem
   glUniform3fv(p.loc("uFogColor"), 1, &pass.fogColor.x);
   glUniform2f(p.loc("uFogRange"), pass.fogStart, pass.fogEnd);
   glActiveTexture(GL_TEXTURE2);
-  glBindTexture(GL_TEXTURE_2D, shadowTex);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, shadowTex);
 
   GLint locModel = p.loc("uModel"), locNormal = p.loc("uNormalMatrix"), locRecv = p.loc("uReceiveShadows");
   GLint locColor = p.loc("uColor"), locEmission = p.loc("uEmission"), locMetal = p.loc("uMetallic"),
@@ -610,7 +660,9 @@ void GLBackend::Impl::drawLit(const RenderPass& pass, const std::vector<DrawItem
       current = d.material;
       const Material& mt = *current;
       glUniform4fv(locColor, 1, &mt.color.x);
-      glUniform3fv(locEmission, 1, &mt.emission.x);
+      // Emission is a screen colour; the shader adds light in linear terms.
+      const Vec3 emission = glm::pow(glm::max(mt.emission, Vec3(0.0f)), Vec3(2.2f));
+      glUniform3fv(locEmission, 1, &emission.x);
       glUniform1f(locMetal, mt.metallic);
       glUniform1f(locSmooth, std::clamp(mt.smoothness, 0.0f, 1.0f));
       glUniform1i(locUnlit, mt.unlit ? 1 : 0);
@@ -666,7 +718,7 @@ void GLBackend::Impl::drawLit(const RenderPass& pass, const std::vector<DrawItem
 void GLBackend::Impl::drawParticles(const RenderPass& pass) {
   if (pass.particles.empty()) return;
   glUseProgram(particle.id);
-  Mat4 vp = pass.projection * pass.view;
+  Mat4 vp = viewProjection(pass);
   glUniformMatrix4fv(particle.loc("uViewProj"), 1, GL_FALSE, &vp[0][0]);
   // The camera's right and up axes are the first two rows of the view matrix.
   Vec3 right(pass.view[0][0], pass.view[1][0], pass.view[2][0]), up(pass.view[0][1], pass.view[1][1], pass.view[2][1]);
@@ -712,7 +764,7 @@ void GLBackend::Impl::drawLines(const RenderPass& pass) {
     for (const Vec3& p : {l.a, l.b})
       scratch.insert(scratch.end(), {p.x, p.y, p.z, l.colour.r, l.colour.g, l.colour.b, l.colour.a});
   glUseProgram(line.id);
-  Mat4 vp = pass.projection * pass.view;
+  Mat4 vp = viewProjection(pass);
   glUniformMatrix4fv(line.loc("uViewProj"), 1, GL_FALSE, &vp[0][0]);
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
@@ -735,6 +787,8 @@ void GLBackend::drawPass(const RenderPass& pass) {
     fbo = pass.target->framebufferId;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  g.setClip(true);
+  glClearDepthf(g.reversedDepth ? 0.0f : 1.0f);
   GLint vx = GLint(pass.viewport.x), vy = GLint(pass.viewport.y);
   GLsizei vw = std::max(1, GLsizei(pass.viewport.z + 0.5f)), vh = std::max(1, GLsizei(pass.viewport.w + 0.5f));
   glViewport(vx, vy, vw, vh);
@@ -756,7 +810,7 @@ void GLBackend::drawPass(const RenderPass& pass) {
     case CameraClearFlags::Nothing: break;
   }
   glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
+  glDepthFunc(g.reversedDepth ? GL_GEQUAL : GL_LEQUAL);
   glDisable(GL_BLEND);
   g.drawLit(pass, pass.opaque, shadows, true);
   g.drawParticles(pass);
@@ -770,6 +824,7 @@ void GLBackend::drawPass(const RenderPass& pass) {
   }
   g.drawLines(pass);
   glDisable(GL_SCISSOR_TEST);
+  g.setClip(false);
 }
 
 void GLBackend::drawOverlays(const std::vector<const OverlayLayer*>& layers, int width, int height) {

@@ -14,12 +14,12 @@ namespace platform::render {
 namespace {
 struct State {
   std::vector<QualityPreset> presets = {
-      {"Very Low", 0, 0.0f, 1, 0.4f, 0},
-      {"Low", 512, 40.0f, 1, 0.6f, 1},
-      {"Medium", 1024, 60.0f, 1, 1.0f, 2},
-      {"High", 2048, 90.0f, 2, 1.5f, 4},
-      {"Very High", 2048, 150.0f, 4, 2.0f, 6},
-      {"Ultra", 4096, 200.0f, 4, 2.0f, 8},
+      {"Very Low", 0, 0.0f, 1, 0.4f, 0, 1},
+      {"Low", 512, 40.0f, 1, 0.6f, 1, 1},
+      {"Medium", 1024, 60.0f, 1, 1.0f, 2, 2},
+      {"High", 2048, 90.0f, 2, 1.5f, 4, 2},
+      {"Very High", 2048, 150.0f, 4, 2.0f, 6, 2},
+      {"Ultra", 4096, 200.0f, 4, 2.0f, 8, 2},
   };
   int level = 2;
 };
@@ -84,6 +84,7 @@ bool QualitySettings::loadPresets(const std::string& path, std::string& error) {
       else if (key == "msaa") p.msaa = std::clamp(v.get<int>(), 1, 16);
       else if (key == "lodBias") p.lodBias = std::max(v.get<float>(), 0.01f);
       else if (key == "pixelLights") p.pixelLights = std::clamp(v.get<int>(), 0, 8);
+      else if (key == "shadowCascades") p.shadowCascades = std::clamp(v.get<int>(), 1, 2);
       else return fail("unknown key \"" + key + "\"");
     }
     out.push_back(p);

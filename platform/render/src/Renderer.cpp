@@ -1,6 +1,7 @@
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
 #include <unordered_map>
@@ -33,6 +34,12 @@ struct Caster {
 // Reused between frames so that a steady scene allocates nothing.
 std::vector<Caster> g_casters;
 std::unordered_map<const MeshRenderer*, bool> g_lodShown;
+
+// Colours are given as they show on screen; light adds up in linear terms (intensities are
+// linear already).
+Vec3 linearColour(const Vec3& c) {
+  return {std::pow(std::max(c.x, 0.0f), 2.2f), std::pow(std::max(c.y, 0.0f), 2.2f), std::pow(std::max(c.z, 0.0f), 2.2f)};
+}
 }  // namespace
 
 FrameDrawLists& FrameDrawLists::get() {
@@ -107,7 +114,11 @@ void RenderSystem::buildPass(const Camera& cam, RenderPass& pass) {
   pass.view = cam.worldToCameraMatrix();
   pass.projection = cam.projectionMatrix();
   pass.cameraPosition = cam.transform().position();
-  pass.ambient = rs.ambientLight;
+  pass.nearClip = cam.nearClipPlane;
+  pass.farClip = std::max(cam.farClipPlane, cam.nearClipPlane + 1e-4f);
+  pass.orthographic = cam.orthographic;
+  pass.ambient = linearColour(rs.ambientLight);
+  pass.ambientGround = linearColour(rs.ambientGroundColor);
   pass.skyColor = rs.skyColor;
   pass.horizonColor = rs.horizonColor;
   pass.fog = rs.fog;
@@ -202,7 +213,7 @@ void RenderSystem::buildPass(const Camera& cam, RenderPass& pass) {
   if (sun) {
     pass.sun = true;
     pass.sunDirection = math::normalized(sun->transform().forward());
-    pass.sunColor = sun->color * sun->intensity;
+    pass.sunColor = linearColour(sun->color) * sun->intensity;
     pass.shadowStrength = std::clamp(sun->shadowStrength, 0.0f, 1.0f);
     if (wantShadows) fitShadows(cam, pass);
   }
@@ -212,7 +223,7 @@ void RenderSystem::buildPass(const Camera& cam, RenderPass& pass) {
     if (l->type == LightType::Directional || !l->isActiveAndEnabled() || l->intensity <= 0) continue;
     PassLight pl;
     pl.type = l->type;
-    pl.color = l->color * l->intensity;
+    pl.color = linearColour(l->color) * l->intensity;
     pl.position = l->transform().position();
     pl.direction = l->transform().forward();
     pl.range = std::max(l->range, 1e-3f);
@@ -235,46 +246,93 @@ void RenderSystem::buildPass(const Camera& cam, RenderPass& pass) {
 
 void RenderSystem::fitShadows(const Camera& cam, RenderPass& pass) {
   const QualityPreset& q = QualitySettings::current();
-  float farZ = std::min(cam.farClipPlane, cam.nearClipPlane + q.shadowDistance);
-  Vec3 corners[8];
-  int k = 0;
-  for (float z : {cam.nearClipPlane, farZ})
-    for (float y : {0.0f, 1.0f})
-      for (float x : {0.0f, 1.0f}) corners[k++] = cam.viewportToWorldPoint({x, y, z});
-  // A sphere around the view slice keeps the map's size fixed as the camera turns, and
-  // snapping its centre to whole texels keeps shadow edges from crawling.
-  Vec3 centre{0.0f};
-  for (auto& c : corners) centre += c;
-  centre /= 8.0f;
-  float radius = 0.0f;
-  for (auto& c : corners) radius = std::max(radius, glm::length(c - centre));
-  radius = std::ceil(radius * 16.0f) / 16.0f;
+  const float nearZ = cam.nearClipPlane;
+  const float farZ = std::min(cam.farClipPlane, cam.nearClipPlane + q.shadowDistance);
+  const int cascades = cam.orthographic || farZ - nearZ < 8.0f ? 1 : std::clamp(q.shadowCascades, 1, 2);
+  // The near cascade ends where an even and a logarithmic split meet part way, so the train a
+  // chase camera looks at sits in the finer map.
+  float split = farZ;
+  if (cascades == 2) {
+    const float even = nearZ + (farZ - nearZ) * 0.5f, logarithmic = nearZ * std::sqrt(farZ / std::max(nearZ, 1e-3f));
+    split = std::clamp(0.5f * logarithmic + 0.5f * even, nearZ + 1.0f, farZ * 0.5f);
+  }
+  const float slices[3] = {nearZ, split, farZ};
 
   Vec3 dir = pass.sunDirection;
   Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-  Mat4 lightView = glm::inverse(glm::mat4_cast(math::lookRotation(dir, up)));
-  Vec3 c = Vec3(lightView * Vec4(centre, 1.0f));
-  float texel = 2.0f * radius / float(q.shadowResolution);
-  c.x = std::floor(c.x / texel) * texel;
-  c.y = std::floor(c.y / texel) * texel;
-  float zNear = c.z - radius, zFar = c.z + radius;
-  // Casters between the sun and the view slice still throw shadows into it.
-  std::vector<Caster*> inColumn;
+  const Mat4 lightView = glm::inverse(glm::mat4_cast(math::lookRotation(dir, up)));
+  struct Column {
+    Vec3 c;  // centre in light space
+    float radius, zNear, zFar, texel;
+    bool holds(const Bounds& lb) const {
+      Vec3 lo = lb.min(), hi = lb.max();
+      return !(hi.x < c.x - radius || lo.x > c.x + radius || hi.y < c.y - radius || lo.y > c.y + radius ||
+               lo.z > zFar);
+    }
+  } columns[2];
+  for (int k = 0; k < cascades; ++k) {
+    Vec3 corners[8];
+    int n = 0;
+    for (float z : {slices[k], slices[k + 1]})
+      for (float y : {0.0f, 1.0f})
+        for (float x : {0.0f, 1.0f}) corners[n++] = cam.viewportToWorldPoint({x, y, z});
+    // A sphere around the view slice keeps the map's size fixed as the camera turns, and
+    // snapping its centre to whole texels keeps shadow edges from crawling as it moves.
+    Vec3 centre{0.0f};
+    for (auto& c : corners) centre += c;
+    centre /= 8.0f;
+    float radius = 0.0f;
+    for (auto& c : corners) radius = std::max(radius, glm::length(c - centre));
+    radius = std::ceil(radius * 16.0f) / 16.0f;
+    Column& col = columns[k];
+    col.radius = radius;
+    col.c = Vec3(lightView * Vec4(centre, 1.0f));
+    col.texel = 2.0f * radius / float(q.shadowResolution);
+    col.c.x = std::floor(col.c.x / col.texel) * col.texel;
+    col.c.y = std::floor(col.c.y / col.texel) * col.texel;
+    col.zNear = col.c.z - radius, col.zFar = col.c.z + radius;
+  }
+  // Casters between the sun and a view slice still throw shadows into it.
   for (auto& cs : g_casters) {
     Bounds lb = cs.bounds.transformed(lightView);
-    Vec3 lo = lb.min(), hi = lb.max();
-    if (hi.x < c.x - radius || lo.x > c.x + radius || hi.y < c.y - radius || lo.y > c.y + radius) continue;
-    if (lo.z > zFar) continue;
-    zNear = std::min(zNear, lo.z);
-    inColumn.push_back(&cs);
+    std::uint8_t mask = 0;
+    for (int k = 0; k < cascades; ++k)
+      if (columns[k].holds(lb)) {
+        mask |= std::uint8_t(1 << k);
+        columns[k].zNear = std::min(columns[k].zNear, lb.min().z);
+      }
+    if (!mask) continue;
+    pass.shadowCasters.push_back(cs.item);
+    pass.shadowCasters.back().cascades = mask;
   }
-  zNear = std::max(zNear, c.z - radius - 1000.0f);
-  Mat4 proj = glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius, zNear - 1.0f, zFar);
+  // Terrain throws the shadows of hills and cutting walls at a level of detail that suits the
+  // cascade's texels.
+  for (Terrain* t : Terrain::all()) {
+    if (!cam.drawsLayer(t->sceneObject().layer())) continue;
+    for (int k = 0; k < cascades; ++k) {
+      Column& col = columns[k];
+      const std::size_t first = pass.shadowCasters.size();
+      t->collectShadowCasters(std::max(2.0f * col.texel, 0.05f), [&](const Bounds& wb) {
+        Bounds lb = wb.transformed(lightView);
+        if (!col.holds(lb)) return false;
+        col.zNear = std::min(col.zNear, lb.min().z);
+        return true;
+      }, pass.shadowCasters);
+      for (std::size_t i = first; i < pass.shadowCasters.size(); ++i) pass.shadowCasters[i].cascades = std::uint8_t(1 << k);
+    }
+  }
   pass.shadows = true;
+  pass.shadowCascades = cascades;
+  pass.shadowSplit = cascades == 2 ? split : 1e30f;
   pass.shadowResolution = q.shadowResolution;
-  pass.shadowViewProjection = proj * lightView;
-  for (Caster* cs : inColumn) pass.shadowCasters.push_back(cs->item);
-  stats_.shadowDraws += static_cast<int>(pass.shadowCasters.size());
+  for (int k = 0; k < cascades; ++k) {
+    const Column& col = columns[k];
+    float zNear = std::max(col.zNear, col.c.z - col.radius - 1000.0f);
+    Mat4 proj = glm::orthoLH_NO(col.c.x - col.radius, col.c.x + col.radius, col.c.y - col.radius,
+                                col.c.y + col.radius, zNear - 1.0f, col.zFar);
+    pass.shadowViewProjections[k] = proj * lightView;
+  }
+  for (const DrawItem& d : pass.shadowCasters) stats_.shadowDraws += (d.cascades & 1) + (d.cascades >> 1 & 1);
 }
 
 // ---- null backend ------------------------------------------------------------------------------

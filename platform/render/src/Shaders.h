@@ -6,7 +6,7 @@ namespace platform::render::shaders {
 constexpr const char* kPrelude = R"(
 precision highp float;
 precision highp int;
-precision highp sampler2DShadow;
+precision highp sampler2DArrayShadow;
 )";
 
 constexpr const char* kLitVertex = R"(
@@ -43,7 +43,7 @@ in vec2 vUv;
 out vec4 fragColor;
 
 uniform vec4 uColor;
-uniform vec3 uEmission;
+uniform vec3 uEmission;  // linear
 uniform float uMetallic;
 uniform float uSmoothness;
 uniform int uUnlit;
@@ -53,16 +53,22 @@ uniform sampler2D uTexture;
 uniform sampler2D uNormalMap;
 
 uniform vec3 uCameraPos;
-uniform vec3 uAmbient;
+uniform vec3 uCameraForward;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
 uniform int uSun;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform int uShadows;
 uniform int uReceiveShadows;
-uniform mat4 uShadowVP;
-uniform sampler2DShadow uShadowMap;
+// Two cascades in the layers of one map; the far one starts at uShadowSplit along the view.
+uniform int uShadowCascades;
+uniform float uShadowSplit;
+uniform mat4 uShadowVP0;
+uniform mat4 uShadowVP1;
+uniform vec2 uShadowNormalOffset;
+uniform sampler2DArrayShadow uShadowMap;
 uniform float uShadowTexel;
-uniform float uShadowNormalOffset;
 uniform float uShadowStrength;
 
 const int kMaxLights = 8;
@@ -95,20 +101,27 @@ vec3 splatColour() {
 
 float sunVisibility(vec3 n) {
   if (uShadows == 0 || uReceiveShadows == 0) return 1.0;
-  vec4 p = uShadowVP * vec4(vWorld + n * uShadowNormalOffset, 1.0);
+  bool far = uShadowCascades > 1 && dot(vWorld - uCameraPos, uCameraForward) > uShadowSplit;
+  vec4 p = (far ? uShadowVP1 : uShadowVP0) * vec4(vWorld + n * (far ? uShadowNormalOffset.y : uShadowNormalOffset.x), 1.0);
   vec3 s = p.xyz / p.w * 0.5 + 0.5;
   if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
+  float layer = far ? 1.0 : 0.0;
   float sum = 0.0;
   for (int y = -1; y <= 1; ++y)
     for (int x = -1; x <= 1; ++x)
-      sum += texture(uShadowMap, vec3(s.xy + vec2(float(x), float(y)) * uShadowTexel, s.z));
+      sum += texture(uShadowMap, vec4(s.xy + vec2(float(x), float(y)) * uShadowTexel, layer, s.z));
   return sum / 9.0;
 }
+
+// Colours are stored as they show on screen; light adds up in linear terms in between.
+vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+vec3 toDisplay(vec3 c) { return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)); }
 
 void main() {
   vec4 base = uColor;
   if (uHasTexture != 0) base *= texture(uTexture, vUv);
   if (uSplat != 0) base.rgb *= splatColour();
+  base.rgb = toLinear(base.rgb);
   vec3 colour;
   if (uUnlit != 0) {
     colour = base.rgb;
@@ -126,8 +139,8 @@ void main() {
     vec3 specColour = mix(vec3(0.04), base.rgb, uMetallic);
     float shininess = mix(4.0, 256.0, uSmoothness * uSmoothness);
     float specScale = uSmoothness * (shininess + 8.0) / 32.0;
-    // Sky light from above, a darker bounce from below.
-    vec3 light = uAmbient * mix(0.55, 1.0, n.y * 0.5 + 0.5);
+    // Sky light from above, the ground's bounce from below.
+    vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     vec3 specular = vec3(0.0);
     if (uSun != 0) {
       vec3 l = -uSunDir;
@@ -159,7 +172,8 @@ void main() {
     }
     colour = diffuse * light + specColour * specular;
   }
-  colour += uEmission;
+  colour = toDisplay(colour + uEmission);
+  // Fog blends on screen terms, so fully fogged ground meets the sky in the same colour.
   if (uFog != 0) {
     float dist = length(uCameraPos - vWorld);
     float f = clamp((uFogRange.y - dist) / (uFogRange.y - uFogRange.x), 0.0, 1.0);

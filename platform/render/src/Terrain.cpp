@@ -160,11 +160,59 @@ void Terrain::onDisable() { terrains().remove(this); }
 Terrain::~Terrain() { terrains().remove(this); }
 const std::vector<Terrain*>& Terrain::all() { return terrains().items; }
 
+TerrainFrame TerrainFrame::of(const Transform& t) {
+  TerrainFrame f;
+  f.origin = t.position();
+  const Quat q = t.rotation();
+  const Vec3 s = t.lossyScale();
+  f.valid = std::isfinite(f.origin.x) && std::isfinite(f.origin.y) && std::isfinite(f.origin.z) &&
+            std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
+  for (int i = 0; i < 3; ++i) {
+    f.valid = f.valid && std::isfinite(s[i]) && std::abs(s[i]) > 1e-6f;
+    f.mirrored = f.mirrored || s[i] < 0;
+    f.scale[i] = std::abs(s[i]);
+  }
+  if (!f.valid) return f;
+  // The turn about y, read from where the object's forward (or, looking straight up or down,
+  // its right) points across the ground.
+  const Vec3 fwd = q * math::kForward, right = q * math::kRight;
+  f.tilted = (q * math::kUp).y < 0.99999f;
+  float yaw = std::abs(fwd.x) + std::abs(fwd.z) > 1e-4f ? std::atan2(fwd.x, fwd.z) : std::atan2(-right.z, right.x);
+  f.yaw = glm::angleAxis(yaw, math::kUp);
+  f.gridToWorld = glm::translate(Mat4(1.0f), f.origin) * glm::mat4_cast(f.yaw) * glm::scale(Mat4(1.0f), f.scale);
+  f.worldToGrid = glm::inverse(f.gridToWorld);
+  return f;
+}
+
+std::string TerrainFrame::problem(const std::string& who) const {
+  if (!valid) return who + ": a terrain needs a finite pose and a non-zero scale; it is left out";
+  if (tilted && mirrored)
+    return who + ": a terrain stays level and unmirrored; only its turn about y and the size of its scale are used";
+  if (tilted) return who + ": a terrain stays level; only its turn about y is used";
+  if (mirrored) return who + ": a terrain is not mirrored; its negative scale is used as positive";
+  return {};
+}
+
+const TerrainFrame& Terrain::frame() const {
+  const Transform& t = transform();
+  if (frameVersion_ != t.version()) {
+    frameVersion_ = t.version();
+    frame_ = TerrainFrame::of(t);
+    if (std::string why = frame_.problem(sceneObject().path()); !why.empty() && !warned_) {
+      warned_ = true;
+      log::warning(why);
+    }
+  }
+  return frame_;
+}
+
 bool Terrain::sampleHeight(const Vec3& world, float& height) const {
   if (!terrainData) return false;
-  Vec3 o = transform().position();
-  if (!terrainData->sampleHeight(world.x - o.x, world.z - o.z, height)) return false;
-  height += o.y;
+  const TerrainFrame& f = frame();
+  if (!f.valid) return false;
+  const Vec2 g = f.toGrid(world);
+  if (!terrainData->sampleHeight(g.x, g.y, height)) return false;
+  height = f.origin.y + height * f.scale.y;
   return true;
 }
 
@@ -323,8 +371,9 @@ void Terrain::collectDraws(const Camera& cam, const Frustum& frustum, float lodB
                            int& culled) {
   ensureBuilt();
   if (chunks_.empty()) return;
-  const Vec3 origin = transform().position();
-  const Mat4 model = glm::translate(Mat4(1.0f), origin);
+  const TerrainFrame& f = frame();
+  if (!f.valid) return;
+  const Mat4& model = f.gridToWorld;
   const Vec3 eye = cam.transform().position(), fwd = cam.transform().forward();
   // Pixels per metre of height error at unit distance.
   const float lines = float(std::max(cam.pixelHeight(), 1));
@@ -333,7 +382,7 @@ void Terrain::collectDraws(const Camera& cam, const Frustum& frustum, float lodB
   const float allowed = std::max(pixelError, 0.1f) / (lodBias > 0 ? lodBias : 1.0f);
   for (std::size_t i = 0; i < chunks_.size(); ++i) {
     Chunk& c = chunks_[i];
-    Bounds wb{c.bounds.center + origin, c.bounds.extents};
+    Bounds wb = c.bounds.transformed(model);
     if (!frustum.intersects(wb)) {
       lastLevels_[i] = -1;
       ++culled;
@@ -342,7 +391,7 @@ void Terrain::collectDraws(const Camera& cam, const Frustum& frustum, float lodB
     Vec3 nearest = glm::clamp(eye, wb.min(), wb.max());
     float dist = cam.orthographic ? 1.0f : std::max(glm::length(nearest - eye), 1e-3f);
     int level = 0;
-    while (level + 1 < levels_ && c.error[level + 1] * perMetre / dist <= allowed) ++level;
+    while (level + 1 < levels_ && c.error[level + 1] * f.scale.y * perMetre / dist <= allowed) ++level;
     lastLevels_[i] = level;
     if (!c.meshes[level]) c.meshes[level] = buildMesh(c, level);
     DrawItem item;

@@ -1,6 +1,6 @@
 #pragma once
 // The static collider of a terrain: the same height grid and triangles that the terrain draws,
-// its corner sample at the object's position (the object's rotation and scale are not used).
+// laid in the same frame (corner at the object's position, turned about y and scaled with it).
 #include <memory>
 
 #include "platform/physics/Components.h"

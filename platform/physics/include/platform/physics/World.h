@@ -71,6 +71,8 @@ struct HeightFieldData {
   int resolution = 0;
   float cellSize = 1.0f;
   std::vector<float> heights;
+  Vec3 scale{1.0f};             // of the grid: x and z spacing, y heights
+  Quat rotation{1, 0, 0, 0};    // of the grid inside the collider's frame
 };
 
 enum class ShapeType { Box, Sphere, Capsule, Mesh, HeightField };

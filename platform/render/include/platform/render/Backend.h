@@ -1,6 +1,8 @@
 #pragma once
 // What the render system hands a backend: one pass per camera, already culled, sorted and lit,
 // then the screen overlays. Backends only draw; they make no scene decisions.
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@ struct DrawItem {
   Mat4 model{1.0f};
   bool receiveShadows = true;
   bool twoSidedShadow = false;  // shadow pass draws both faces
+  std::uint8_t cascades = 1;    // shadow casters: bit k set draws it into cascade k
   float viewDepth = 0.0f;       // distance along the camera's forward axis (sorting)
 };
 
@@ -42,8 +45,14 @@ struct RenderPass {
   Vec4 clearColor{0, 0, 0, 1};
   Mat4 view{1.0f}, projection{1.0f};
   Vec3 cameraPosition{0.0f};
+  // The camera's clip planes and lens, for backends that build their own depth mapping.
+  float nearClip = 0.3f, farClip = 1000.0f;
+  bool orthographic = false;
 
-  Vec3 ambient{0.3f};
+  // Light values (linear): ambient from the sky on surfaces facing up, from the ground on
+  // surfaces facing down; the sun's and the lamps' colours times their intensities.
+  Vec3 ambient{0.1f};
+  Vec3 ambientGround{0.2f};
   Vec3 skyColor{0.4f, 0.6f, 0.9f}, horizonColor{0.8f};
   bool fog = false;
   Vec3 fogColor{0.8f};
@@ -52,11 +61,15 @@ struct RenderPass {
   bool sun = false;
   Vec3 sunDirection{0, -1, 0};  // direction the light travels
   Vec3 sunColor{1.0f};
+  // The sun's shadow map in one or two cascades: cascade 0 covers the view from the near plane
+  // to `shadowSplit` (distance along the camera's forward axis), cascade 1 from there on.
   bool shadows = false;
-  Mat4 shadowViewProjection{1.0f};
+  int shadowCascades = 1;
+  std::array<Mat4, 2> shadowViewProjections{Mat4(1.0f), Mat4(1.0f)};
+  float shadowSplit = 1e30f;
   int shadowResolution = 1024;
   float shadowStrength = 1.0f;
-  std::vector<DrawItem> shadowCasters;
+  std::vector<DrawItem> shadowCasters;  // of every cascade, each once
 
   std::vector<PassLight> lights;   // point and spot
   std::vector<DrawItem> opaque;    // near to far

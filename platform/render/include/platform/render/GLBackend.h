@@ -22,6 +22,8 @@ class GLBackend final : public Backend {
   ~GLBackend() override;
 
   std::string name() const override;
+  // Depth runs from 1 at the near plane to 0 at the far one in float (with clip control).
+  bool reversedDepth() const;
   void beginFrame(int width, int height) override;
   void drawPass(const RenderPass& pass) override;
   void drawOverlays(const std::vector<const OverlayLayer*>& layers, int width, int height) override;

@@ -12,6 +12,7 @@ struct QualityPreset {
   int msaa = 1;                 // samples per pixel (1, 2, 4)
   float lodBias = 1.0f;         // > 1 keeps detailed levels longer
   int pixelLights = 4;          // point and spot lights per camera
+  int shadowCascades = 2;       // 2: a finer map for the near part of the view, 1: one map for all
 };
 
 class QualitySettings {
@@ -29,7 +30,7 @@ class QualitySettings {
 
   // Reads presets from a content file, a JSON array of
   //   {"name": "Low", "shadowResolution": 512, "shadowDistance": 40, "msaa": 1, "lodBias": 0.6,
-  //    "pixelLights": 1}
+  //    "pixelLights": 1, "shadowCascades": 1}
   // (every key but "name" optional). False, with the file and the fault in `error`, leaves the
   // presets as they were. The render system reads "settings/quality.json" when there is one.
   static bool loadPresets(const std::string& path, std::string& error);

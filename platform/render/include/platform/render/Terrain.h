@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "platform/core/Component.h"
 #include "platform/core/SceneObject.h"  // before Asset.h, whose inline Template code needs it
 #include "platform/core/Asset.h"
@@ -62,6 +64,28 @@ class TerrainMaterial final : public Material {
   Vec4 layerScale{1.0f};  // 1 / tile size of each layer
 };
 
+// Where a terrain's grid lies in the world: at its object's position, turned about y and scaled
+// as the object is. A height field stays level, so a tilt about x or z is left out.
+struct TerrainFrame {
+  Vec3 origin{0.0f};
+  Quat yaw{1, 0, 0, 0};
+  Vec3 scale{1.0f};          // positive on every axis
+  bool tilted = false;       // the object is turned about x or z (not used)
+  bool mirrored = false;     // a negative scale (used as positive)
+  bool valid = true;         // false for a zero or non-finite scale or pose
+  Mat4 gridToWorld{1.0f};
+  Mat4 worldToGrid{1.0f};
+
+  static TerrainFrame of(const Transform& t);
+  // The grid's x and z of a world point.
+  Vec2 toGrid(const Vec3& world) const {
+    Vec4 g = worldToGrid * Vec4(world, 1.0f);
+    return {g.x, g.z};
+  }
+  // The warning for a frame that is not used as it stands, or empty.
+  std::string problem(const std::string& who) const;
+};
+
 class Camera;
 
 class Terrain : public Component {
@@ -73,9 +97,11 @@ class Terrain : public Component {
   float pixelError = 3.0f;           // largest height error of a coarser level, in screen pixels
   bool receiveShadows = true;
 
-  // Height of the terrain under a world point (the object's position is the grid's corner; its
-  // rotation and scale are not used); false outside the terrain or without data.
+  // Height of the terrain under a world point (the grid's corner sits at the object's position,
+  // turned and scaled with it); false outside the terrain or without data.
   bool sampleHeight(const Vec3& world, float& height) const;
+  // The grid's frame now; the first frame that is tilted or mirrored warns once.
+  const TerrainFrame& frame() const;
   // The first enabled terrain under the point answers.
   static bool heightAt(const Vec3& world, float& height);
   static const std::vector<Terrain*>& all();
@@ -83,6 +109,10 @@ class Terrain : public Component {
   // Adds the chunks the camera sees, each at its level of detail, to `out`; counts the others.
   void collectDraws(const Camera& camera, const Frustum& frustum, float lodBias, std::vector<DrawItem>& out,
                     int& culled);
+  // Adds the chunks whose world bounds pass `wanted` to the sun's shadow casters, each at the
+  // coarsest level whose height error stays under `maxError` metres, lowered by that error so a
+  // coarse caster never shadows the finer surface drawn over it.
+  template <class Wanted> void collectShadowCasters(float maxError, Wanted&& wanted, std::vector<DrawItem>& out);
   // Level of detail of chunk i at the last collect (0 finest, −1 culled) and the levels' steps.
   const std::vector<int>& lastLevels() const { return lastLevels_; }
   // Chunks and their levels are laid out on first use (and again when the data changes).
@@ -121,6 +151,28 @@ class Terrain : public Component {
   const TerrainData* builtFor_ = nullptr;
   bool builtOnce_ = false;
   std::shared_ptr<TerrainMaterial> material_;
+  mutable TerrainFrame frame_;
+  mutable std::uint64_t frameVersion_ = 0;
+  mutable bool warned_ = false;
 };
+
+template <class Wanted> void Terrain::collectShadowCasters(float maxError, Wanted&& wanted, std::vector<DrawItem>& out) {
+  ensureBuilt();
+  const TerrainFrame& f = frame();
+  if (chunks_.empty() || !f.valid) return;
+  for (std::size_t i = 0; i < chunks_.size(); ++i) {
+    Chunk& c = chunks_[i];
+    Bounds wb = c.bounds.transformed(f.gridToWorld);
+    if (!wanted(wb)) continue;
+    int level = 0;
+    while (level + 1 < levels_ && c.error[level + 1] * f.scale.y <= maxError) ++level;
+    if (!c.meshes[level]) c.meshes[level] = buildMesh(c, level);
+    DrawItem item;
+    item.mesh = c.meshes[level].get();
+    item.material = material_.get();
+    item.model = f.gridToWorld * glm::translate(Mat4(1.0f), Vec3(0.0f, -c.error[level], 0.0f));
+    out.push_back(item);
+  }
+}
 
 }  // namespace platform::render
