@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
 #include "RailScene.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Core.h"
+#include "game/SteamLocomotiveSFX.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "train/TrainController_v3.h"
 
@@ -93,6 +95,36 @@ TEST(StockRun, EachLocomotiveRunsFastOnTheLevelSlowerUphillAndPullsAwayAsWheelsO
     EXPECT_GT(accel, 1.0f);
     EXPECT_LT(accel, 3.5f);
   }
+}
+
+TEST(StockRun, TheSteamExhaustRunsWithTheEngineAndQuickensWithSpeedNotThrottle) {
+  StraightTrack track(0);
+  TrainController_v3* loco = track.place("steam_locomotive.json", 100);
+  ASSERT_NE(loco, nullptr);
+  auto* sfx = loco->getComponent<SteamLocomotiveSFX>();
+  ASSERT_NE(sfx, nullptr);
+  audio::AudioSource* exhaust = sfx->engine_SFX.get();
+  ASSERT_NE(exhaust, nullptr);
+  EXPECT_EQ(exhaust, loco->engineSFX.get());  // the engine switch starts and stops it
+  const float lo = sfx->engine_minPitch, hi = sfx->engine_maxPitch;
+  track.engine.frame(0.02f);
+  EXPECT_FALSE(exhaust->isPlaying());
+  loco->ToggleEngine();
+  loco->Acceleration(1);
+  bool sawHalfway = false;
+  for (int i = 0; i < 50 * 60 && loco->Speed_KPH() < 80; ++i) {
+    track.engine.frame(0.02f);
+    ASSERT_TRUE(exhaust->isPlaying());
+    const float expected = lo + (hi - lo) * std::min(1.0f, loco->Speed_KPH() / 70);
+    ASSERT_NEAR(exhaust->pitch(), expected, 1e-4f) << "at " << loco->Speed_KPH() << " km/h, full throttle";
+    sawHalfway = sawHalfway || std::fabs(loco->Speed_KPH() - 35) < 1;
+  }
+  EXPECT_TRUE(sawHalfway);
+  EXPECT_NEAR(exhaust->pitch(), hi, 1e-4f);
+  EXPECT_NEAR(exhaust->volume(), 1.0f, 1e-3f);
+  loco->ToggleEngine();
+  track.engine.frame(0.02f);
+  EXPECT_FALSE(exhaust->isPlaying());
 }
 
 TEST(StockRun, ThePowerCurveFallsSteadilyFromDownhillToUphill) {

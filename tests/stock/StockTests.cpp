@@ -257,6 +257,48 @@ TEST_F(Stock, LampLensesGoDarkWithTheirLightsAndLightUpAgain) {
   }
 }
 
+TEST_F(Stock, TheSteamLocomotivesRodsStayOnTheCrankPinsAsTheDrivingWheelsTurn) {
+  SceneObject* v = place("steam_locomotive.json");
+  ASSERT_NE(v, nullptr);
+  v->getComponent<TrainController_v3>()->setEnabled(false);  // the wheels turn at the speed given here
+  SceneObject* body = v->findChild("Body");
+  SceneObject* drivers[3];
+  for (int i = 0; i < 3; ++i) {
+    drivers[i] = body->findChild("Driver " + std::to_string(i + 1));
+    ASSERT_NE(drivers[i], nullptr);
+  }
+  // In the body's frame (from the rail top): with no track under it, it falls while the wheels turn.
+  auto local = [&](Vec3 p) { return body->transform().inverseTransformPoint(p); };
+  for (int frame = 0; frame < 45; ++frame) {
+    for (auto* d : drivers) d->getComponent<TrainWheel_v3>()->Speed(frame < 30 ? 17.0f : -9.0f);  // both ways
+    engine.frame(1.0f / 60);
+    for (const auto& [side, sx] : {std::pair{"left", -1.0f}, std::pair{"right", 1.0f}}) {
+      SCOPED_TRACE(std::string(side) + " side, frame " + std::to_string(frame));
+      const std::string s = side;
+      // The pin each rod rides, from the wheel's turn: up on the left, forward on the right at rest.
+      const Vec3 pinAtRest = sx < 0 ? Vec3(sx * Dimensions::kCouplingRodX, Dimensions::kCrankRadius, 0)
+                                    : Vec3(sx * Dimensions::kCouplingRodX, 0, Dimensions::kCrankRadius);
+      auto pin = [&](int i) { return local(drivers[i]->transform().transformPoint(pinAtRest)); };
+      SceneObject* coupling = drivers[2]->findChild("Coupling rod " + s);
+      ASSERT_NE(coupling, nullptr);
+      const Vec3 c0 = local(coupling->transform().position());
+      const Vec3 along = body->transform().inverseTransformDirection(coupling->transform().forward());
+      EXPECT_LT(glm::length(c0 - pin(2)), 0.01f);
+      EXPECT_LT(glm::length(c0 + 1.8f * along - pin(1)), 0.01f) << "off the middle wheel's pin";
+      EXPECT_LT(glm::length(c0 + 3.6f * along - pin(0)), 0.01f) << "off the leading wheel's pin";
+      SceneObject* connecting = drivers[1]->findChild("Connecting rod " + s);
+      ASSERT_NE(connecting, nullptr);
+      SceneObject* crosshead = connecting->findChild("Crosshead " + s);
+      ASSERT_NE(crosshead, nullptr);
+      const Vec3 x = local(crosshead->transform().position());
+      EXPECT_NEAR(x.x, sx * Dimensions::kCylinderX, 0.01f);
+      EXPECT_NEAR(x.y, Dimensions::kCylinderY, 0.05f) << "the crosshead leaves its slide bars";
+      EXPECT_NEAR(x.z, 1.5f + Dimensions::kConnectingRod, Dimensions::kCrankRadius + 0.01f);
+      EXPECT_GT(body->transform().inverseTransformDirection(crosshead->transform().forward()).z, 0.999f);
+    }
+  }
+}
+
 TEST_F(Stock, TheCoachDoorsSlideOpenOutsideTheBodyAndCloseAgain) {
   SceneObject* c = place("coach.json");
   ASSERT_NE(c, nullptr);

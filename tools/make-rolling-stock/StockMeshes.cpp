@@ -59,9 +59,11 @@ std::shared_ptr<platform::render::Mesh> wheelset(int lod, int& tris, float r = D
       const Quat q = platform::math::angleAxis(a, {1, 0, 0});
       k.box(0, q * Vec3(side * (in + 0.08f), 0.5f * (r - 0.06f), 0), Vec3(0.025f, 0.5f * (r - 0.28f), 0.035f), q);
     }
-    if (spokes) {
-      k.box(0, {side * (in + 0.08f), -0.62f * r, 0}, Vec3(0.04f, 0.12f, 0.3f), platform::math::kIdentity);  // counterweight
-      k.cylinder(0, {side * (in + 0.2f), 0.45f * r, 0}, 0, 0.07f, 0.1f, 8);                                  // crank pin
+    if (spokes) {  // the right-hand crank leads the left by a quarter turn, as the rods expect
+      const Vec3 crank = side > 0 ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+      const Quat toCrank = side > 0 ? platform::math::angleAxis(90.0f, {1, 0, 0}) : platform::math::kIdentity;
+      k.box(0, Vec3(side * (in + 0.08f), 0, 0) - 0.62f * r * crank, Vec3(0.04f, 0.12f, 0.3f), toCrank);  // counterweight
+      k.cylinder(0, Vec3(side * D::kCrankPinX, 0, 0) + D::kCrankRadius * crank, 0, 0.07f, D::kCrankPinHalf, 8);  // crank pin
     }
     if (lod == 0 && !spokes)
       for (int i = 0; i < 3; ++i) {  // ribs on the outer face of the wheel centre
@@ -71,6 +73,35 @@ std::shared_ptr<platform::render::Mesh> wheelset(int lod, int& tris, float r = D
       }
   }
   k.cylinder(0, Vec3(0.0f), 0, 0.085f, in + 0.23f, lod == 0 ? 12 : 8);
+  tris = k.triangles();
+  return std::make_shared<platform::render::Mesh>(k.mesh());
+}
+
+// The steam locomotive's rods, each about its pivot with the rod along +z: the coupling rod from
+// the rear driving wheel's crank pin to the leading one's, bosses round all three pins; the
+// connecting rod from the main crank pin to the crosshead; the crosshead with its piston rod,
+// which runs forward into the cylinder.
+std::shared_ptr<platform::render::Mesh> couplingRod(int& tris) {
+  MeshKit k("coupling_rod", 1);
+  const float pitch = 1.8f;  // between the driving wheels
+  k.box(0, {-0.025f, -0.055f, 0}, {0.025f, 0.055f, 2 * pitch});
+  for (int i = 0; i < 3; ++i) k.cylinder(0, {0, 0, i * pitch}, 0, 0.1f, 0.03f, 12);
+  tris = k.triangles();
+  return std::make_shared<platform::render::Mesh>(k.mesh());
+}
+std::shared_ptr<platform::render::Mesh> connectingRod(int& tris) {
+  MeshKit k("connecting_rod", 1);
+  const float L = D::kConnectingRod;
+  k.prismX(0, {{0, -0.075f}, {L, -0.045f}, {L, 0.045f}, {0, 0.075f}}, -0.02f, 0.02f);  // tapering to the small end
+  k.cylinder(0, {0, 0, 0}, 0, 0.13f, 0.03f, 14);  // big end round the crank pin
+  k.cylinder(0, {0, 0, L}, 0, 0.075f, 0.03f, 10);
+  tris = k.triangles();
+  return std::make_shared<platform::render::Mesh>(k.mesh());
+}
+std::shared_ptr<platform::render::Mesh> crosshead(int& tris) {
+  MeshKit k("crosshead", 1);
+  k.box(0, {-0.06f, -0.13f, -0.16f}, {0.06f, 0.13f, 0.16f});
+  k.cylinder(0, {0, 0, 0.8f}, 2, 0.045f, 0.64f, 10);  // piston rod
   tris = k.triangles();
   return std::make_shared<platform::render::Mesh>(k.mesh());
 }
@@ -510,7 +541,9 @@ void steamLoco(Body& b, int lod) {
       for (float y : {0.55f, 0.95f}) d.box(kSteel, {s * 1.42f - 0.08f, y - 0.02f, z - 0.22f}, {s * 1.42f + 0.08f, y + 0.02f, z + 0.22f});
     d.beam(kSteel, {s * 1.46f, board, -3.7f}, {s * 1.46f, 3.5f, -3.7f}, 0.035f);  // cab grab rails
     d.beam(kSteel, {s * 1.46f, board, -6.5f}, {s * 1.46f, 3.5f, -6.5f}, 0.035f);
-    d.box(kDark, {s * 1.0f - 0.02f, 0.9f, 3.0f}, {s * 1.0f + 0.02f, 1.0f, 5.4f});  // slide bars
+    for (float dy : {-0.2f, 0.2f})  // slide bars either side of the crosshead's path
+      d.box(kDark, {s * D::kCylinderX - 0.03f, D::kCylinderY + dy - 0.025f, 3.9f},
+            {s * D::kCylinderX + 0.03f, D::kCylinderY + dy + 0.025f, 5.4f});
   }
   d.cylinder(kSteel, {0.3f, kBoilerY + 1.3f, -1.0f}, 1, 0.07f, 0.2f, 8);  // safety valves
   d.cylinder(kSteel, {-0.3f, kBoilerY + 1.3f, -1.0f}, 1, 0.07f, 0.2f, 8);
@@ -697,6 +730,12 @@ std::vector<NamedMesh> allMeshes() {
     auto dw = wheelset(lod, t, D::kDriverRadius, lod == 0 ? 14 : 8);
     add("driver_lod" + std::to_string(lod) + ".mesh", dw, t);
   }
+  auto cr = couplingRod(t);
+  add("coupling_rod.mesh", cr, t);
+  auto mr = connectingRod(t);
+  add("connecting_rod.mesh", mr, t);
+  auto xh = crosshead(t);
+  add("crosshead.mesh", xh, t);
   auto dl = doorLeaf(t);
   add("coach_door.mesh", dl, t);
   auto fb = fanBlades(t);

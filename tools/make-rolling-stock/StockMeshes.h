@@ -28,6 +28,16 @@ struct Dimensions {
   static constexpr float kBufferSpacing = 1.75f;  // between the buffers' centres
   static constexpr float kBufferLength = 0.6f;    // headstock to buffer face
   static constexpr float kDriverRadius = 0.8f;    // the steam locomotive's driving wheels
+  // The driving wheels' cranks: left-hand crank pins point up (+y) at rest, right-hand ones
+  // forward (+z); the coupling rods ride the pins, the connecting rods outside them.
+  static constexpr float kCrankRadius = 0.36f;
+  static constexpr float kCrankPinX = 0.89f;      // pin centre, either side
+  static constexpr float kCrankPinHalf = 0.11f;
+  static constexpr float kCouplingRodX = 0.95f;
+  static constexpr float kConnectingRodX = 1.08f;
+  static constexpr float kCylinderX = 1.12f;      // piston rod and crosshead line
+  static constexpr float kCylinderY = 1.05f;      // above rail top
+  static constexpr float kConnectingRod = 3.1f;   // main crank pin to crosshead
 };
 
 struct NamedMesh {

@@ -24,6 +24,7 @@ double rounded(double v) { return std::round(v * 1e4) / 1e4; }
 constexpr double kRail = -1.5;  // rail top below the templates' origin
 const double kBuffer = rounded(Dimensions::kBufferHeight);
 const double kDriverRadius = rounded(Dimensions::kDriverRadius);
+const double kDriverZ[] = {3.3, 1.5, -0.3};  // the steam locomotive's driving wheels, leading first
 
 const char* const kVisuals[] = {"Body mesh", "Cab mesh", "Frame mesh",      "Body",  "Front gear",
                                 "Back gear", "Lights",   "Interior lights", "Doors", "Map marker"};
@@ -409,8 +410,6 @@ class Dresser {
     f["locomotiveFans"] = Json::array();
     f["trainWeight"] = 95.0;
     setPerformance(f, kSteam);
-    f["idleEnginePitch"] = 0.5;
-    f["maxEnginePitch"] = 0.85;
     f["minSmokeEmission"] = 6.0;
     f["maxSmokeEmission"] = 90.0;
     component(root, "Rigidbody")["fields"]["mass"] = 95000.0;
@@ -421,8 +420,9 @@ class Dresser {
     puff["startColour"] = Json::array({0.22, 0.22, 0.22, 0.7});
     Json& body = child(root, "Body");
     std::vector<int> drivers, meshes;
+    std::vector<Json*> driverObjs;
     int n = 0;
-    for (double z : {3.3, 1.5, -0.3}) {
+    for (double z : kDriverZ) {
       const int wid = ids();
       Json wheel = {{"name", "Driver " + std::to_string(++n)},
                     {"position", Json::array({0, kDriverRadius, z})},
@@ -439,8 +439,76 @@ class Dresser {
       body["children"].push_back(std::move(wheel));
       f["wheelsScripts"].push_back(Json{{"ref", wid}});
     }
+    for (int i = 0; i < 3; ++i) driverObjs.push_back(&child(body, "Driver " + std::to_string(i + 1)));
+    rods(body, driverObjs, ids, meshes);
     alsoInLevels(root, meshes);
+    steamSounds(root, ids);  // last: it adds a component, which moves the others
     save("templates/steam_locomotive.json", doc);
+  }
+
+  // The exhaust beat follows the speed (SteamLocomotiveSFX), while the engine switch still starts
+  // and stops it through the locomotive's own sound set; the horn is a steam whistle.
+  static void steamSounds(Json& root, Ids& ids) {
+    Json& sounds = child(root, "Sounds");
+    Json& engine = component(child(sounds, "Engine"), "AudioSource");
+    engine["fields"]["clip"] = "sounds/steam_chuff.wav";
+    engine["fields"]["volume"] = 0.0;
+    component(child(sounds, "Horn"), "AudioSource")["fields"]["clip"] = "sounds/steam_whistle.wav";
+    Json& controller = component(root, "TrainController_v3");
+    if (!controller.contains("id")) controller["id"] = ids();
+    const int controllerId = controller["id"].get<int>();
+    // Volume by km/h: a faint beat when barely moving, full at speed.
+    Json volume = Json::array();
+    for (auto [kph, v] : {std::pair{0.0, 0.05}, std::pair{3.0, 0.45}, std::pair{30.0, 0.8}, std::pair{70.0, 1.0}})
+      volume.push_back(Json::array({kph, v, 0, 0}));
+    root["components"].push_back(Json{{"type", "SteamLocomotiveSFX"},
+                                      {"fields",
+                                       {{"trainController", {{"ref", controllerId}}},
+                                        {"engine_SFX", {{"ref", engine["id"]}}},
+                                        {"engine_minPitch", 0.45},
+                                        {"engine_maxPitch", 2.2},
+                                        {"engine_volumeOverSpeed", std::move(volume)}}}});
+  }
+
+  // Coupling rods from the rear driving wheel's crank pins to the leading one's, connecting rods
+  // from the main (middle) wheel's pins to crossheads that slide towards the cylinders. Each rod
+  // faces a point (SteamLocoTransLookAt): the coupling rods hang on the rear wheel, which turns
+  // after the leading one in the frame, so the pin they face has already moved.
+  static void rods(Json& body, const std::vector<Json*>& drivers, Ids& ids, std::vector<int>& meshes) {
+    using D = Dimensions;
+    const double mainZ = kDriverZ[1];
+    const double crossheadZ = mainZ + D::kConnectingRod;  // mid-stroke
+    for (const auto& [side, sx] : {std::pair{"left", -1.0}, std::pair{"right", 1.0}}) {
+      const std::string s = side;
+      // Crank pins: up on the left, forward on the right, at rest.
+      const double py = sx < 0 ? D::kCrankRadius : 0.0, pz = sx < 0 ? 0.0 : D::kCrankRadius;
+      auto pin = [&](double x) { return Json::array({rounded(sx * x), rounded(py), rounded(pz)}); };
+      const int leadPin = ids();
+      (*drivers[0])["children"].push_back(
+          Json{{"name", "Crank pin " + s}, {"id", leadPin}, {"position", pin(D::kCouplingRodX)}});
+      const int guide = ids(), cylinder = ids();
+      body["children"].push_back(Json{{"name", "Crosshead guide " + s},
+                                      {"id", guide},
+                                      {"position", Json::array({rounded(sx * D::kConnectingRodX), rounded(D::kCylinderY), rounded(crossheadZ)})}});
+      body["children"].push_back(Json{{"name", "Cylinder " + s},
+                                      {"id", cylinder},
+                                      {"position", Json::array({rounded(sx * D::kCylinderX), rounded(D::kCylinderY), 6.45})}});
+      auto rod = [&](const std::string& name, Json pos, int target, const std::string& mesh) {
+        int rid = 0;
+        Json r = renderer(name + " mesh", mesh, {"steel"}, ids, rid);
+        meshes.push_back(rid);
+        return Json{{"name", name},
+                    {"position", std::move(pos)},
+                    {"components", Json::array({Json{{"type", "SteamLocoTransLookAt"}, {"fields", {{"target", {{"ref", target}}}}}}})},
+                    {"children", Json::array({std::move(r)})}};
+      };
+      Json connecting = rod("Connecting rod " + s, pin(D::kConnectingRodX), guide, "connecting_rod");
+      connecting["children"].push_back(rod("Crosshead " + s,
+                                           Json::array({rounded(sx * (D::kCylinderX - D::kConnectingRodX)), 0, rounded(D::kConnectingRod)}),
+                                           cylinder, "crosshead"));
+      (*drivers[1])["children"].push_back(std::move(connecting));
+      (*drivers[2])["children"].push_back(rod("Coupling rod " + s, pin(D::kCouplingRodX), leadPin, "coupling_rod"));
+    }
   }
 
   template <class Tweak>

@@ -195,11 +195,59 @@ Sound doorChime() {
   return {"door_chime", false, s};
 }
 
+// The steam engine's exhaust: four beats per turn of the driving wheels, each a burst of
+// rushing steam with a low thump, over the hiss of the blower. At pitch 1 it beats four times a
+// second; the locomotive raises the pitch with speed, which quickens the beat.
+Sound steamChuff() {
+  const double len = 2.0;
+  const int beats = 8;
+  auto s = zeros(len);
+  Noise n;
+  auto rush = zeros(len);
+  for (float& v : rush) v = n.next();
+  circularLowPass(rush, 0.35f);
+  auto hiss = zeros(len);
+  for (float& v : hiss) v = n.next();
+  circularLowPass(hiss, 0.6f);
+  const double beat = len / beats;
+  const double accent[] = {1.0, 0.7, 0.85, 0.65};  // the two cylinders' exhausts are not quite alike
+  for (size_t i = 0; i < s.size(); ++i) {
+    const double t = static_cast<double>(i) / kSampleRate;
+    const int k = static_cast<int>(t / beat);
+    const double u = t - k * beat;  // time into this beat
+    const double env = accent[k % 4] * std::min(1.0, u / 0.012) * std::exp(-u * 22.0);
+    const double thump = std::exp(-u * 30.0) * std::sin(kTau * 70.0 * u) * std::min(1.0, u / 0.004);
+    s[i] = static_cast<float>(env * rush[i] * 1.6 + 0.35 * accent[k % 4] * thump + 0.05 * hiss[i]);
+  }
+  normalise(s, 0.8f);
+  return {"steam_chuff", true, s};
+}
+
+// A three-chime steam whistle: breathy at the start, steady, then dying away with the steam.
+Sound steamWhistle() {
+  const double len = 2.2;
+  auto s = zeros(len);
+  Noise n;
+  float breath = 0;
+  const double chimes[] = {349.2, 440.0, 523.3};
+  for (size_t i = 0; i < s.size(); ++i) {
+    const double t = static_cast<double>(i) / kSampleRate;
+    const double env = std::min(1.0, t / 0.12) * std::min(1.0, std::max(0.0, (len - t) / 0.45));
+    double v = 0;
+    for (double f : chimes) v += std::sin(kTau * f * t) + 0.35 * std::sin(kTau * 2 * f * t) + 0.12 * std::sin(kTau * 3 * f * t);
+    breath += 0.3f * (n.next() - breath);
+    const double onset = std::exp(-t * 6.0);  // more steam than note as the valve opens
+    s[i] = static_cast<float>(env * (v * (1.0 - 0.6 * onset) + breath * (0.6 + 2.0 * onset)));
+  }
+  normalise(s, 0.8f);
+  return {"steam_whistle", false, s};
+}
+
 }  // namespace
 
 std::vector<Sound> makeAll() {
   return {dieselLoop(), electricHum(), wheelRumble(), railJoint(), brakeSqueal(), airRelease(),
-          horn(),       bell(),        couplingClank(), doorChime()};
+          horn(),       bell(),        couplingClank(), doorChime(), steamChuff(), steamWhistle()};
 }
 
 std::vector<std::uint8_t> toWav(const std::vector<float>& samples, int rate) {
