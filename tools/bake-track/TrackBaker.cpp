@@ -79,6 +79,22 @@ void collectIds(const SceneObject& o, std::set<int>& used) {
 
 bool bakeScene(const std::string& contentDir, const std::string& scenePath, BakeOutput& out, std::string& error,
                const Progress& progress) {
+  json document;
+  {
+    EngineConfig config;
+    config.contentDir = contentDir;
+    config.playing = false;
+    Engine engine(config);  // the asset database resolves paths inside this content folder
+    if (!readJsonFile(AssetDatabase::get().resolve(scenePath), document, error)) {
+      error = scenePath + ": " + error;
+      return false;
+    }
+  }
+  return bakeDocument(contentDir, scenePath, std::move(document), out, error, progress);
+}
+
+bool bakeDocument(const std::string& contentDir, const std::string& scenePath, json document, BakeOutput& out,
+                  std::string& error, const Progress& progress) {
   out = BakeOutput{};
   out.scenePath = scenePath;
   out.meshFolder = "track/baked/" + sanitize(std::filesystem::path(scenePath).stem().string());
@@ -87,9 +103,8 @@ bool bakeScene(const std::string& contentDir, const std::string& scenePath, Bake
   config.playing = false;
   Engine engine(config);
   AssetDatabase::get().clearCache();  // bakes of other scenes or earlier runs must not leak in
-  json document;
-  if (!readJsonFile(AssetDatabase::get().resolve(scenePath), document, error) ||
-      (dropBakedMeshes(document, out.meshFolder + "/"), !engine.loadSceneDocument(document, scenePath, error))) {
+  dropBakedMeshes(document, out.meshFolder + "/");
+  if (!engine.loadSceneDocument(document, scenePath, error)) {
     error = scenePath + ": " + error;
     return false;
   }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Registry.h"
+
 namespace trackbaker {
 
 struct BakeOutput {
@@ -19,9 +21,12 @@ struct BakeOutput {
 // Progress of a bake: renderer k of n, by object path.
 using Progress = std::function<void(int k, int n, const std::string& objectPath)>;
 
-// Bakes one scene held in memory. False with `error` naming the scene and the object.
+// Bakes one stored scene. False with `error` naming the scene and the object.
 bool bakeScene(const std::string& contentDir, const std::string& scenePath, BakeOutput& out, std::string& error,
                const Progress& progress = {});
+// The same for a scene document a tool holds in memory, to be stored at `scenePath`.
+bool bakeDocument(const std::string& contentDir, const std::string& scenePath, platform::json document,
+                  BakeOutput& out, std::string& error, const Progress& progress = {});
 
 // Writes a bake to disk (meshes first, then the scene), removing meshes of this scene that the
 // bake no longer makes. With `check`, writes nothing and lists the files that differ in `stale`.

@@ -96,4 +96,11 @@ bool generate(const std::string& contentDir, Output& out, std::string& error);
 
 constexpr const char* kScene = "scenes/world.json";
 
+// The outputs too large to store: every build makes them (and .gitignore leaves them out).
+inline bool madeByBuild(const std::string& path) {
+  for (const char* folder : {"meshes/world/", "track/baked/world/", "track/turnouts/game/"})
+    if (path.rfind(folder, 0) == 0) return true;
+  return false;
+}
+
 }  // namespace worldgen

@@ -1,8 +1,10 @@
 // make-world: lays out the open-country world and writes it into the content folder, bakes its
 // track, and composes the game scene on it.
-//   make-world CONTENT_DIR          write everything: the world (baked in place), the game scene
-//                                   and the game's locomotive templates
+//   make-world CONTENT_DIR          write everything: the world (baked), the game scene, the
+//                                   game's locomotive templates and the meshes
 //   make-world --check CONTENT_DIR  exit 1 naming every file that a run would change
+//   make-world --build CONTENT_DIR  write only the meshes that are not stored (what every build
+//                                   does), so a stale stored file still fails the check
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,15 +19,16 @@
 #include "platform/core/Log.h"
 
 int main(int argc, char** argv) {
-  bool check = false;
+  bool check = false, buildOnly = false;
   std::string content;
   for (int a = 1; a < argc; ++a) {
     if (std::strcmp(argv[a], "--check") == 0) check = true;
+    else if (std::strcmp(argv[a], "--build") == 0) buildOnly = true;
     else if (content.empty() && argv[a][0] != '-') content = argv[a];
     else content.clear(), a = argc;
   }
   if (content.empty()) {
-    std::fprintf(stderr, "usage: make-world [--check] CONTENT_DIR\n");
+    std::fprintf(stderr, "usage: make-world [--check | --build] CONTENT_DIR\n");
     return 2;
   }
   if (!std::filesystem::is_directory(content)) {
@@ -40,32 +43,42 @@ int main(int argc, char** argv) {
     return 1;
   }
   tools::GeneratedFiles files("make-world", content, check, "make-world " + content);
-  auto put = [&](const std::string& path, std::string_view bytes) { return files.put(path, bytes); };
+  // The build leaves stored files alone: only the check may say they are stale.
+  auto put = [&](const std::string& path, std::string_view bytes) {
+    return (buildOnly && !worldgen::madeByBuild(path)) || files.put(path, bytes);
+  };
   for (auto& [path, bytes] : out.binary)
     if (!put(path, std::string(bytes.begin(), bytes.end()))) return 1;
   for (auto& [path, text] : out.files) {
-    if (path == worldgen::kScene) continue;  // stored baked: written below, then baked in place
+    if (path == worldgen::kScene) continue;  // stored baked: baked below
     if (!put(path, text)) return 1;
   }
-  if (!check && !put(worldgen::kScene, out.files[worldgen::kScene])) return 1;
 
+  // The world is baked as generated, in memory, so the check compares it with what is stored.
   trackbaker::BakeOutput bake;
   const auto progress = [&](int k, int n, const std::string& path) {
     if (!check) std::fprintf(stderr, "make-world: baking [%d/%d] %s\n", k, n, path.c_str());
   };
-  if (!trackbaker::bakeScene(content, worldgen::kScene, bake, error, progress)) {
+  platform::json unbaked = platform::json::parse(out.files[worldgen::kScene], nullptr, false);
+  if (unbaked.is_discarded()) {
+    std::fprintf(stderr, "make-world: %s: the generated world does not parse\n", worldgen::kScene);
+    return 1;
+  }
+  if (!trackbaker::bakeDocument(content, worldgen::kScene, std::move(unbaked), bake, error, progress)) {
     std::fprintf(stderr, "make-world: %s\n", error.c_str());
     return 1;
   }
-  // Checking, the stored scene is baked again and compared with itself and its meshes.
   std::vector<std::string> differ;
-  if (!trackbaker::writeBake(content, bake, check, differ, error)) {
+  if (buildOnly) {
+    for (auto& [path, bytes] : bake.meshFiles)
+      if (!put(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) return 1;
+  } else if (!trackbaker::writeBake(content, bake, check, differ, error)) {
     std::fprintf(stderr, "make-world: %s: %s\n", worldgen::kScene, error.c_str());
     return 1;
   }
   for (auto& d : differ) std::fprintf(stderr, "make-world: %s is out of date; run make-world %s\n", d.c_str(), content.c_str());
 
-  // The game scene is composed on the world as baked (checking, as stored).
+  // The game scene is composed on the world as baked.
   platform::json baked = platform::json::parse(bake.sceneText, nullptr, false);
   worldgen::Output game;
   bool composed = false;
