@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "StockMeshes.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Core.h"
 #include "platform/fx/FxSystem.h"
@@ -327,3 +329,30 @@ TEST_F(Stock, TheCoachDoorsSlideOpenOutsideTheBodyAndCloseAgain) {
 }
 
 }  // namespace
+
+// From where the chase cameras stand (15 m) the driven train must sound at full strength: with a
+// 1 m reach it came through at a fifteenth of its volume.
+TEST_F(Stock, EveryVehicleSoundIsAtFullStrengthFromTheChaseCamerasDistance) {
+  SceneObject* ear = engine.createObject("Ear");
+  ear->addComponent<audio::AudioListener>();
+  ear->transform().setPosition({15.0f, 0.0f, 0.0f});
+  for (const char* file : kVehicles) {
+    SCOPED_TRACE(file);
+    SceneObject* v = place(file);
+    ASSERT_NE(v, nullptr);
+    auto sources = v->getComponentsInChildren<audio::AudioSource>(true);
+    EXPECT_FALSE(sources.empty());
+    for (auto* s : sources) {
+      if (s->sceneObject().name() == "Door chime" || s->sceneObject().name() == "Air release") continue;
+      s->setVolume(1.0f);
+      s->setMute(false);
+      s->play();
+    }
+    engine.frame(0.02f);
+    // The train's own code sets each volume from its speed; the distance must take little of it.
+    for (auto* s : sources)
+      if (s->isPlaying() && s->volume() > 0.0f)
+        EXPECT_GT(s->effectiveGain() / s->volume(), 0.75f) << s->sceneObject().name();
+    engine.destroyImmediate(v);
+  }
+}

@@ -337,6 +337,21 @@ class Dresser {
   Dresser(std::filesystem::path content, const std::vector<std::string>& meshes)
       : content_(std::move(content)), meshes_(meshes.begin(), meshes.end()) {}
 
+  // Vehicle sounds are loud: each keeps full loudness out to about where the chase cameras stand
+  // (a 1 m reach left a train 15 m away at a fifteenth of its volume); the horn carries furthest.
+  static void hearingDistances(Json& object) {
+    static const std::map<std::string, float> reach = {{"Horn", 40.0f}, {"Bell", 20.0f}, {"Engine", 15.0f},
+                                                       {"Door chime", 6.0f}, {"Air release", 8.0f}};
+    if (object.contains("components"))
+      for (Json& c : object["components"])
+        if (c.value("type", "") == "AudioSource") {
+          auto it = reach.find(object.value("name", ""));
+          c["fields"]["minDistance"] = it != reach.end() ? it->second : 12.0f;
+        }
+    if (object.contains("children"))
+      for (Json& child : object["children"]) hearingDistances(child);
+  }
+
   // The template as the content folder has it, or as this run dressed it.
   Json load(const std::string& rel) {
     if (auto it = dressed_.find(rel); it != dressed_.end()) return it->second;
@@ -348,6 +363,7 @@ class Dresser {
     return doc;
   }
   void save(const std::string& rel, Json doc) {
+    for (Json& o : doc["objects"]) hearingDistances(o);
     order_.push_back(rel);
     dressed_[rel] = std::move(doc);
   }
