@@ -26,13 +26,22 @@ using Varnock::Splines::Spline;
 
 namespace {
 
-TEST(WorldTerrain, MeetsTheTrackBedAlongTheWholeTrack) {
-  EngineConfig config;
-  config.contentDir = WORLD_CONTENT_DIR;
-  config.playing = false;
-  Engine engine(config);
-  std::string error;
-  ASSERT_TRUE(engine.loadSceneFile("scenes/game.json", error)) << error;
+// The game scene as stored, loaded without playing it.
+struct WorldTerrain : ::testing::Test {
+  static EngineConfig stillConfig() {
+    EngineConfig config;
+    config.contentDir = WORLD_CONTENT_DIR;
+    config.playing = false;
+    return config;
+  }
+  Engine engine{stillConfig()};
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(engine.loadSceneFile("scenes/game.json", error)) << error;
+  }
+};
+
+TEST_F(WorldTerrain, MeetsTheTrackBedAlongTheWholeTrack) {
   auto splines = engine.findObjectsOfType<Spline>(true);
   ASSERT_GE(splines.size(), 10u);
   for (const char* branch : {"Passing loop", "Siding 1", "Siding 2"}) {
@@ -100,13 +109,7 @@ TEST(WorldTerrain, MeetsTheTrackBedAlongTheWholeTrack) {
 
 // Every building, street, pavement and park of the town rests on the ground: its foot neither
 // floats above the terrain nor sinks more than 10 cm into it.
-TEST(WorldTerrain, TheTownStandsOnItsGround) {
-  EngineConfig config;
-  config.contentDir = WORLD_CONTENT_DIR;
-  config.playing = false;
-  Engine engine(config);
-  std::string error;
-  ASSERT_TRUE(engine.loadSceneFile("scenes/game.json", error)) << error;
+TEST_F(WorldTerrain, TheTownStandsOnItsGround) {
   SceneObject* town = engine.find("Town");
   ASSERT_NE(town, nullptr);
   auto terrains = engine.findObjectsOfType<render::Terrain>(true);
@@ -140,13 +143,7 @@ TEST(WorldTerrain, TheTownStandsOnItsGround) {
 // Nothing but the track and the buffer stops stands within the trains' reach: no sign post,
 // platform, shelter, building or bridge part comes within 1.7 m of any track's centre line
 // between the ballast and 5 m above the rails' bed.
-TEST(WorldTerrain, TheLineIsClearOfStructures) {
-  EngineConfig config;
-  config.contentDir = WORLD_CONTENT_DIR;
-  config.playing = false;
-  Engine engine(config);
-  std::string error;
-  ASSERT_TRUE(engine.loadSceneFile("scenes/game.json", error)) << error;
+TEST_F(WorldTerrain, TheLineIsClearOfStructures) {
   std::vector<Vec3> line;
   for (Spline* s : engine.findObjectsOfType<Spline>())
     for (int i = 0, n = std::max(2, int(s->Length())); i <= n; ++i) line.push_back(s->GetPoint(float(i) / n));
@@ -207,13 +204,7 @@ TEST(WorldTerrain, TheLineIsClearOfStructures) {
 // At each switch the turnout alone draws the track: no vertex of the main line's or the branch's
 // own visible track lies over the turnout's bed (between its ends), and the main line's own track
 // reaches both ends of the bed, so there is no gap either.
-TEST(WorldTerrain, TurnoutsAloneDrawTheTrackAtTheSwitches) {
-  EngineConfig config;
-  config.contentDir = WORLD_CONTENT_DIR;
-  config.playing = false;
-  Engine engine(config);
-  std::string error;
-  ASSERT_TRUE(engine.loadSceneFile("scenes/game.json", error)) << error;
+TEST_F(WorldTerrain, TurnoutsAloneDrawTheTrackAtTheSwitches) {
   auto underRailway = [](const SceneObject& o) {
     for (const SceneObject* p = &o; p; p = p->parent())
       if (p->name() == "Railway") return true;
@@ -268,7 +259,7 @@ using namespace platform::render;
 // Triangles and draws from the game's default camera (the chase rig behind the free-build train at
 // the platform) at every quality level, within what a mid-range phone draws at 60 frames per second
 // (300 000 triangles, 300 draws at the highest).
-TEST(WorldTerrain, DefaultViewStaysWithinThePhoneBudgetAtEveryQualityLevel) {
+TEST(GameSceneBudget, DefaultViewStaysWithinThePhoneBudgetAtEveryQualityLevel) {
   const std::string prefs = (std::filesystem::temp_directory_path() / ("budget_prefs_" + std::to_string(::getpid()) + ".json")).string();
   Prefs::open(prefs);
   game::defaultToFreeBuild();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "ContentIds.h"
 #include "Turnout.h"
 #include "platform/core/Math.h"
 
@@ -83,22 +84,6 @@ constexpr const char* kMainProfile = "track/track_profile.json";
 constexpr const char* kGuideProfile = "track/track_guide_profile.json";
 constexpr const char* kBranchProfile = "track/track_branch_profile.json";
 
-// Adds `offset` to every id and reference, so the baked track's ids stay clear of the scene's.
-void renumber(json& j, int offset) {
-  if (j.is_object()) {
-    if (j.size() == 1 && j.contains("ref") && j["ref"].is_number_integer()) {
-      j["ref"] = j["ref"].get<int>() + offset;
-      return;
-    }
-    for (auto& [k, v] : j.items()) {
-      if (k == "id" && v.is_number_integer()) v = v.get<int>() + offset;
-      else renumber(v, offset);
-    }
-  } else if (j.is_array()) {
-    for (auto& v : j) renumber(v, offset);
-  }
-}
-
 json* child(json& o, const std::string& name) {
   if (!o.contains("children")) return nullptr;
   for (auto& c : o["children"])
@@ -176,7 +161,7 @@ bool composeScene(const json& bakedTrack, SceneFiles& out, std::string& error) {
   json frame = json::parse(kFrame);
   json objects = frame["objects"];
   json track = bakedTrack.value("objects", json::array());
-  renumber(track, kTrackIdOffset);
+  tools::renumberIds(track, kTrackIdOffset);
   int nextTurnoutId = kTurnoutIds;
   for (json& o : track) {
     const Junction* j = nullptr;

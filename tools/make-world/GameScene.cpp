@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "ContentIds.h"
 #include "Turnout.h"
 #include "platform/core/Content.h"
 #include "world/Bezier.h"
@@ -26,22 +27,6 @@ constexpr float kFarClip = 1400.0f;  // past the fog's end, so the world's edge 
 
 json vec(Vec3 v) { return json::array({v.x, v.y, v.z}); }
 float yawOf(Vec3 t) { return std::atan2(t.x, t.z) * 180.0f / kPi; }
-
-// Adds `offset` to every id and {"ref": id}, so the world's objects keep clear of the game's.
-void renumber(json& j, int offset) {
-  if (j.is_object()) {
-    if (j.size() == 1 && j.contains("ref") && j["ref"].is_number_integer()) {
-      j["ref"] = j["ref"].get<int>() + offset;
-      return;
-    }
-    for (auto& [k, v] : j.items()) {
-      if (k == "id" && v.is_number_integer()) v = v.get<int>() + offset;
-      else renumber(v, offset);
-    }
-  } else if (j.is_array()) {
-    for (auto& v : j) renumber(v, offset);
-  }
-}
 
 json call(int target, const char* component, const char* op, bool dynamic = false) {
   json c = {{"target", {{"ref", target}}}, {"component", component}, {"op", op}};
@@ -261,7 +246,7 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
 
   // ---- the world, without its own view
   json world = worldDoc;
-  renumber(world, kWorldIds);
+  tools::renumberIds(world, kWorldIds);
   json objects = json::array();
   json* railway = nullptr;
   for (auto& o : world["objects"]) {
