@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GameRun.h"
+#include "tests/support/HorizontalDistance.h"
 #include "track/TrainPlayerInput.h"
 #include "train/Wagon_v3.h"
 #include "world/Spline.h"
@@ -41,14 +42,7 @@ struct CentreLine {
   }
   // Horizontal distance from `p` to the line: how far off the rails sideways.
   float distance(const Vec3& p) const {
-    float best = 1e9f;
-    for (size_t i = 0; i + 1 < points.size(); ++i) {
-      glm::vec2 a(points[i].x, points[i].z), b(points[i + 1].x, points[i + 1].z), q(p.x, p.z);
-      glm::vec2 ab = b - a;
-      float t = glm::dot(ab, ab) > 0 ? glm::clamp(glm::dot(q - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f) : 0.0f;
-      best = std::min(best, glm::length(a + ab * t - q));
-    }
-    return best;
+    return testsupport::horizontalDistance(points, p);
   }
 };
 
