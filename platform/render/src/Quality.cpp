@@ -19,7 +19,8 @@ struct State {
       {"Medium", 1024, 60.0f, 1, 1.0f, 2, 2},
       {"High", 2048, 90.0f, 2, 1.5f, 4, 2},
       {"Very High", 2048, 150.0f, 4, 2.0f, 6, 2},
-      {"Ultra", 4096, 200.0f, 4, 2.0f, 8, 2},
+      // Two cascades of 4096 would take 128 MB of a phone's memory; 2048 takes 32 MB.
+      {"Ultra", 2048, 200.0f, 4, 2.0f, 8, 2},
   };
   int level = 2;
 };
