@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
   for (auto& [path, bytes] : game.binary)
     if (!put(path, std::string(bytes.begin(), bytes.end()))) return 1;
   if (check) return files.exitCode() || !differ.empty() ? 1 : 0;
-  std::fprintf(stderr, "make-world: %s written with %zu track meshes\n", worldgen::kScene, bake.meshFiles.size());
+  if (buildOnly) std::fprintf(stderr, "make-world: the world's %zu track meshes are up to date\n", bake.meshFiles.size());
+  else std::fprintf(stderr, "make-world: %s written with %zu track meshes\n", worldgen::kScene, bake.meshFiles.size());
   return 0;
 }

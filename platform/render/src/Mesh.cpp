@@ -285,11 +285,13 @@ std::vector<std::uint8_t> encodeMesh(const Mesh& m) {
   putU32(out, flags);
   putU32(out, static_cast<std::uint32_t>(m.subMeshes.size()));
   for (auto& s : m.subMeshes) putU32(out, static_cast<std::uint32_t>(s.size()));
-  put(out, &m.vertices.data()->x, n * 3);
-  if (flags & kNormals) put(out, &m.normals.data()->x, n * 3);
-  if (flags & kTangents) put(out, &m.tangents.data()->x, n * 4);
-  if (flags & kUv0) put(out, &m.uv.data()->x, n * 2);
-  if (flags & kUv1) put(out, &m.uv2.data()->x, n * 2);
+  // glm vectors are tightly packed floats; a cast of data() stays valid for an empty mesh.
+  auto floats = [](const auto& v) { return reinterpret_cast<const float*>(v.data()); };
+  put(out, floats(m.vertices), n * 3);
+  if (flags & kNormals) put(out, floats(m.normals), n * 3);
+  if (flags & kTangents) put(out, floats(m.tangents), n * 4);
+  if (flags & kUv0) put(out, floats(m.uv), n * 2);
+  if (flags & kUv1) put(out, floats(m.uv2), n * 2);
   for (auto& s : m.subMeshes) put(out, s.data(), s.size());
   return out;
 }
