@@ -307,7 +307,9 @@ void JointBase::onEnable() {
 }
 
 void JointBase::onDisable() {
+  // Out of the system's list, so the system cannot clear this pointer when it goes: drop it now.
   if (system_) system_->remove(this);
+  system_ = nullptr;
 }
 
 void JointBase::onDestroy() {
@@ -378,7 +380,9 @@ void BogieGuide::onEnable() {
 }
 
 void BogieGuide::onDisable() {
+  // Out of the system's list, so the system cannot clear this pointer when it goes: drop it now.
   if (system_) system_->remove(this);
+  system_ = nullptr;
 }
 
 void BogieGuide::onDestroy() {
