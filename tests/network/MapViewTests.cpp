@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../input/QueueBackend.h"
+#include "cameras/MapMarker.h"
 #include "cameras/PinchZoom.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsSystem.h"
@@ -167,3 +168,25 @@ TEST_F(MapView, MouseDragsAndWheelZoomsOnTheDesktop) {
 }
 
 }  // namespace
+
+// A vehicle's map mark keeps its size zoomed in and grows with the map's size zoomed out, so the
+// train stays visible over the whole world; cameras that do not draw its layer leave it alone.
+TEST(MapMarkerScale, GrowsWithTheMapCamerasSizeOnlyPastItsReferenceSize) {
+  Engine engine;
+  render::Camera* cam = engine.createObject("Map camera")->addComponent<render::Camera>();
+  cam->orthographic = true;
+  cam->cullingMask = 1 << 12;
+  SceneObject* mark = engine.createObject("Mark");
+  mark->setLayer(12);
+  auto* marker = mark->addComponent<MapMarker>();
+  marker->referenceSize = 100;
+  struct Case { float size; bool drawn; float scale; };
+  for (const Case c : {Case{40, true, 1}, Case{100, true, 1}, Case{742.5f, true, 7.425f}, Case{500, false, 7.425f}}) {
+    cam->orthographicSize = c.size;
+    cam->cullingMask = c.drawn ? 1 << 12 : 1 << 3;
+    engine.frame(0.02f);
+    EXPECT_NEAR(mark->transform().localScale().x, c.scale, 1e-4f) << c.size;
+    EXPECT_NEAR(mark->transform().localScale().z, c.scale, 1e-4f) << c.size;
+    EXPECT_FLOAT_EQ(mark->transform().localScale().y, 1.0f);
+  }
+}

@@ -243,7 +243,8 @@ void mapMarker(Json& root, const std::string& mesh, const std::string& mat) {
                                   Json{{"type", "MeshRenderer"},
                                        {"fields", {{"materials", Json::array({material(mat)})},
                                                    {"shadowCastingMode", 0},
-                                                   {"receiveShadows", false}}}}})}});
+                                                   {"receiveShadows", false}}}},
+                                  Json{{"type", "MapMarker"}, {"fields", {{"referenceSize", 100}}}}})}});
 }
 
 // Adds renderers made after the body (fan blades, loads, door leaves) to levels of the group.
