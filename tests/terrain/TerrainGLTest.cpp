@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 #include "platform/core/Core.h"
 #include "platform/render/Camera.h"
@@ -28,18 +30,28 @@ std::shared_ptr<Texture> solid(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return t;
 }
 
-TEST(TerrainGL, EachQuarterShowsTheLayerItsSplatPicks) {
-  const char* e = std::getenv("TRAIN_GLES");
-  std::string error;
-  WindowConfig wc;
-  wc.width = 320, wc.height = 240, wc.gles = e && *e == '1', wc.hidden = true, wc.vsync = false;
+// A hidden window of the given size with the renderer on it (GLES when TRAIN_GLES=1).
+struct TerrainGL : ::testing::Test {
   Engine engine;
-  auto window = Window::create(wc, error);
-  ASSERT_TRUE(window) << error;
-  auto backend = GLBackend::create(window.get(), error);
-  ASSERT_TRUE(backend) << error;
-  RenderSystem rs(std::move(backend));
-  Screen::setSize(320, 240);
+  std::unique_ptr<Window> window;
+  std::unique_ptr<RenderSystem> rs;
+  std::string error;
+  bool open(int width, int height) {
+    const char* e = std::getenv("TRAIN_GLES");
+    WindowConfig wc;
+    wc.width = width, wc.height = height, wc.gles = e && *e == '1', wc.hidden = true, wc.vsync = false;
+    window = Window::create(wc, error);
+    if (!window) return false;
+    auto backend = GLBackend::create(window.get(), error);
+    if (!backend) return false;
+    rs = std::make_unique<RenderSystem>(std::move(backend));
+    Screen::setSize(width, height);
+    return true;
+  }
+};
+
+TEST_F(TerrainGL, EachQuarterShowsTheLayerItsSplatPicks) {
+  ASSERT_TRUE(open(320, 240)) << error;
 
   // Full white ambient light and no sun: a surface shows its layer colour exactly.
   auto* settings = engine.createObject("Settings")->addComponent<RenderSettings>();
@@ -66,8 +78,8 @@ TEST(TerrainGL, EachQuarterShowsTheLayerItsSplatPicks) {
   cam->orthographicSize = 4;
   cam->clearFlags = CameraClearFlags::SolidColor;
   cam->backgroundColor = {0, 0, 0, 1};
-  rs.render();
-  auto img = rs.capture();
+  rs->render();
+  auto img = rs->capture();
   ASSERT_EQ(img->width, 320);
   if (std::getenv("TERRAIN_GL_DUMP")) writePng(*img, std::getenv("TERRAIN_GL_DUMP"), error);
   auto at = [&](int x, int y) {  // origin lower left
@@ -91,18 +103,8 @@ TEST(TerrainGL, EachQuarterShowsTheLayerItsSplatPicks) {
 
 // A ridge across a flat terrain throws its shadow down-sun onto the flat part, while the flat
 // ground on either side, lit by the same sun, shows no shadow of its own.
-TEST(TerrainGL, RidgeShadowsTheGroundBesideItAndFlatGroundStaysLit) {
-  const char* e = std::getenv("TRAIN_GLES");
-  std::string error;
-  WindowConfig wc;
-  wc.width = 320, wc.height = 320, wc.gles = e && *e == '1', wc.hidden = true, wc.vsync = false;
-  Engine engine;
-  auto window = Window::create(wc, error);
-  ASSERT_TRUE(window) << error;
-  auto backend = GLBackend::create(window.get(), error);
-  ASSERT_TRUE(backend) << error;
-  RenderSystem rs(std::move(backend));
-  Screen::setSize(320, 320);
+TEST_F(TerrainGL, RidgeShadowsTheGroundBesideItAndFlatGroundStaysLit) {
+  ASSERT_TRUE(open(320, 320)) << error;
   QualitySettings::setLevel(2);
 
   auto* settings = engine.createObject("Settings")->addComponent<RenderSettings>();
@@ -134,8 +136,8 @@ TEST(TerrainGL, RidgeShadowsTheGroundBesideItAndFlatGroundStaysLit) {
   auto* cam = c->addComponent<Camera>();
   cam->orthographic = true;
   cam->orthographicSize = 16;  // 10 pixels a metre
-  rs.render();
-  auto img = rs.capture();
+  rs->render();
+  auto img = rs->capture();
   if (std::getenv("TERRAIN_GL_DUMP")) writePng(*img, std::getenv("TERRAIN_GL_DUMP"), error);
   auto luma = [&](float worldX) {
     int x = int(160 + (worldX - 32) * 10);
@@ -143,7 +145,7 @@ TEST(TerrainGL, RidgeShadowsTheGroundBesideItAndFlatGroundStaysLit) {
     return (p[0] + p[1] + p[2]) / (3 * 255.0f);
   };
   const float before = luma(22), shadow = luma(36.5f), after = luma(44);
-  EXPECT_GT(rs.stats().shadowDraws, 0);
+  EXPECT_GT(rs->stats().shadowDraws, 0);
   EXPECT_LT(shadow, before * 0.7f) << "shadow " << shadow << " vs sun " << before;
   EXPECT_NEAR(after, before, 0.02f);
   // Fully lit flat ground: white under the sky's ambient and the sun at 35°.
