@@ -67,36 +67,38 @@ Layout dieselLayout() {
   l.eye = {0.6f, 3.68f, 5.3f};
   l.minYaw = -120, l.maxYaw = 120, l.restPitch = 12;
   const Vec3 desk(kDeskSlope, 0, 0);
-  const Dial speed{{0.6f, 3.215f, 6.2f}, desk, 0.085f, 8};
-  const Dial brake{{0.88f, 3.215f, 6.2f}, desk, 0.06f, 6};
+  auto top = [](float x, float z) { return Vec3(x, 3.02f + (z - 5.82f) * (0.32f / 0.6f), z); };  // on the desk's slope
+  const Dial speed{top(0.6f, 6.26f) + Vec3(0, 0.004f, 0), desk, 0.085f, 8};
+  const Dial brake{top(0.88f, 6.26f) + Vec3(0, 0.004f, 0), desk, 0.06f, 6};
   l.dials = {speed, brake};
   l.parts = {needle("Speedometer needle", speed, kSpeedKph, 160),
              needle("Brake gauge needle", brake, kBrake, 1.0f / 0.6f, 0.6f),  // 0 … 6 bar, full brake at 3.6
-             lamp("Engine lamp", {0.2f, 3.22f, 6.22f}, desk, kEngineOn, "green"),
-             lamp("Lights lamp", {0.29f, 3.22f, 6.22f}, desk, kLights, "white"),
-             lamp("Automatic brake lamp", {0.38f, 3.22f, 6.22f}, desk, kAutoBrakes, "amber"),
-             {"Throttle lever", "cab_lever", {0.22f, 3.06f, 5.92f}, {0, 0, 0}, 1, kThrottle, kRotate, 0, 1, -30, 40, {1, 0, 0}, {"steel", "cab_knob"}},
-             {"Reverser", "cab_reverser", {0.02f, 3.06f, 5.98f}, {0, 0, 0}, 1, kReverser, kRotate, -1, 1, -35, 35, {1, 0, 0}, {"steel", "cab_knob"}},
-             {"Brake handle", "cab_handle", {1.02f, 3.08f, 5.95f}, {0, 0, 0}, 1, kBrake, kRotate, 0, 1, 0, -80, {0, 1, 0}, {"steel", "cab_knob_red"}}};
+             lamp("Engine lamp", top(0.2f, 6.3f), desk, kEngineOn, "green"),
+             lamp("Lights lamp", top(0.29f, 6.3f), desk, kLights, "white"),
+             lamp("Automatic brake lamp", top(0.38f, 6.3f), desk, kAutoBrakes, "amber"),
+             {"Throttle lever", "cab_lever", top(0.25f, 5.98f), {0, 0, 0}, 1, kThrottle, kRotate, 0, 1, -30, 40, {1, 0, 0}, {"steel", "cab_knob"}},
+             {"Reverser", "cab_reverser", top(0.02f, 6.02f), {0, 0, 0}, 1, kReverser, kRotate, -1, 1, -35, 35, {1, 0, 0}, {"steel", "cab_knob"}},
+             {"Brake handle", "cab_handle", top(1.0f, 6.0f), {0, 0, 0}, 1, kBrake, kRotate, 0, 1, 0, -80, {0, 1, 0}, {"steel", "cab_knob_red"}}};
   return l;
 }
 
 Layout electricLayout() {
   Layout l;
-  l.eye = {0.58f, 3.02f, 6.95f};
-  l.minYaw = -120, l.maxYaw = 120, l.restPitch = 9;
+  l.eye = {0.58f, 3.02f, 6.7f};
+  l.minYaw = -120, l.maxYaw = 120, l.restPitch = 14;
   const Vec3 desk(kDeskSlope, 0, 0);
-  const Dial speed{{0.58f, 2.5f, 7.75f}, desk, 0.085f, 8};
-  const Dial brake{{0.86f, 2.5f, 7.75f}, desk, 0.06f, 6};
+  auto top = [](float x, float z) { return Vec3(x, 2.3f + (z - 7.32f) * (0.3f / 0.66f), z); };
+  const Dial speed{top(0.58f, 7.8f) + Vec3(0, 0.004f, 0), desk, 0.085f, 8};
+  const Dial brake{top(0.86f, 7.8f) + Vec3(0, 0.004f, 0), desk, 0.06f, 6};
   l.dials = {speed, brake};
   l.parts = {needle("Speedometer needle", speed, kSpeedKph, 160),
              needle("Brake gauge needle", brake, kBrake, 1.0f / 0.6f, 0.6f),
-             lamp("Engine lamp", {0.18f, 2.505f, 7.77f}, desk, kEngineOn, "green"),
-             lamp("Lights lamp", {0.27f, 2.505f, 7.77f}, desk, kLights, "white"),
-             lamp("Automatic brake lamp", {0.36f, 2.505f, 7.77f}, desk, kAutoBrakes, "amber"),
-             {"Throttle lever", "cab_lever", {0.2f, 2.38f, 7.5f}, {0, 0, 0}, 1, kThrottle, kRotate, 0, 1, -30, 40, {1, 0, 0}, {"steel", "cab_knob"}},
-             {"Reverser", "cab_reverser", {0.0f, 2.38f, 7.55f}, {0, 0, 0}, 1, kReverser, kRotate, -1, 1, -35, 35, {1, 0, 0}, {"steel", "cab_knob"}},
-             {"Brake handle", "cab_handle", {1.0f, 2.4f, 7.52f}, {0, 0, 0}, 1, kBrake, kRotate, 0, 1, 0, -80, {0, 1, 0}, {"steel", "cab_knob_red"}}};
+             lamp("Engine lamp", top(0.18f, 7.84f), desk, kEngineOn, "green"),
+             lamp("Lights lamp", top(0.27f, 7.84f), desk, kLights, "white"),
+             lamp("Automatic brake lamp", top(0.36f, 7.84f), desk, kAutoBrakes, "amber"),
+             {"Throttle lever", "cab_lever", top(0.22f, 7.5f), {0, 0, 0}, 1, kThrottle, kRotate, 0, 1, -30, 40, {1, 0, 0}, {"steel", "cab_knob"}},
+             {"Reverser", "cab_reverser", top(0.0f, 7.55f), {0, 0, 0}, 1, kReverser, kRotate, -1, 1, -35, 35, {1, 0, 0}, {"steel", "cab_knob"}},
+             {"Brake handle", "cab_handle", top(1.0f, 7.52f), {0, 0, 0}, 1, kBrake, kRotate, 0, 1, 0, -80, {0, 1, 0}, {"steel", "cab_knob_red"}}};
   return l;
 }
 
@@ -234,11 +236,11 @@ void electricCab(MeshKit& k, int lod) {
   for (float s : {1.0f, -1.0f})  // the slope's cheeks between the side walls and the screen
     k.prismX(kCabWall, {{top.z, bottom.y}, {bottom.z, bottom.y}, {top.z, top.y}}, s > 0 ? r.x - 0.02f : -r.x, s > 0 ? r.x : -r.x + 0.02f);
   desk(k, 1.33f, r.floor, 7.32f, 2.3f, 7.98f, 2.6f, r.z1);
-  seat(k, {0.58f, 2.32f, 6.85f}, r.floor, lod);
+  seat(k, {0.58f, 2.32f, 6.6f}, r.floor, lod);
   if (lod == 2) return;
   k.box(kCabDesk, {-0.4f, r.floor, 5.46f}, {0.4f, 3.3f, 5.5f});   // door to the machine room
   for (float s : {1.0f, -1.0f}) k.box(kCabDesk, {s * 1.36f - 0.01f, r.floor, 5.5f}, {s * 1.36f + 0.01f, 3.35f, 6.25f});  // side doors
-  seat(k, {-0.58f, 2.32f, 6.85f}, r.floor, lod);
+  seat(k, {-0.58f, 2.32f, 6.6f}, r.floor, lod);
   if (lod == 0) k.box(kCabMetal, {-1.25f, 2.6f, 7.9f}, {1.25f, 2.64f, 8.0f});  // screen's lower frame rail
 }
 
@@ -372,7 +374,8 @@ Json filter(const std::string& mesh) { return {{"type", "MeshFilter"}, {"fields"
 Json meshRenderer(int id, const std::vector<std::string>& materials, bool enabled = true) {
   Json r = {{"type", "MeshRenderer"}, {"id", id}};
   if (!enabled) r["enabled"] = false;
-  r["fields"] = {{"materials", mats(materials)}, {"shadowCastingMode", 0}};
+  // The roof's shadow would leave the whole cab in the dark: it is lit as by the windows.
+  r["fields"] = {{"materials", mats(materials)}, {"shadowCastingMode", 0}, {"receiveShadows", false}};
   return r;
 }
 

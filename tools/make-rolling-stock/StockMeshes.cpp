@@ -444,6 +444,15 @@ void electricLoco(Body& b, int lod) {
     d.quad(kGlass, {-1.2f, lo.y, lo.z}, {1.2f, lo.y, lo.z}, {1.2f, hi.y, hi.z}, {-1.2f, hi.y, hi.z}, n);
     if (lod < 2) lamps(b, e * end, e, 2.15f, 0.95f, lod);
   }
+  // The faces where the body meets its raked ends are inside the shell: seen only from the cab,
+  // where they would stand across the windscreen.
+  auto& t = p.mesh().subMeshes[0];
+  const auto& v = p.mesh().vertices;
+  for (size_t q = 0; q < t.size();) {
+    const float z = v[t[q]].z;
+    if (std::fabs(std::fabs(z) - nose) < 1e-4f && v[t[q + 1]].z == z && v[t[q + 2]].z == z) t.erase(t.begin() + q, t.begin() + q + 3);
+    else q += 3;
+  }
   if (lod == 2) return;
   for (float s : {1.0f, -1.0f}) {
     const float x = s * (w + 0.006f);
