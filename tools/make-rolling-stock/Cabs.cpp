@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 
 #include "MeshKit.h"
 #include "platform/core/Math.h"
@@ -51,7 +52,7 @@ struct Layout {
 Part needle(const std::string& name, const Dial& d, int value, float top, float smooth = 0.0f) {
   const Quat q = euler(d.tilt);
   return {name, "cab_needle", d.centre + q * Vec3(0, 0, -0.006f), d.tilt, d.radius, value, kRotate, 0, top,
-          d.sweep, -d.sweep, {0, 0, 1}, {"cab_needle"}, smooth};
+          d.sweep, -d.sweep, {0, 0, 1}, {"cab_needle", "cab_knob"}, smooth};
 }
 // A lamp on a panel: a lens that shows lit or dark.
 Part lamp(const std::string& name, Vec3 at, Vec3 tilt, int value, const char* colour) {
@@ -432,15 +433,13 @@ void dressCab(Json& root, const std::string& body, double railY) {
     o["components"] = std::move(comps);
     cab["children"].push_back(std::move(o));
   }
-  const double heights[] = {0.25, 0.06, 0.01};
-  Json levels = Json::array();
-  for (int i = 0; i < 3; ++i) {
-    Json refs = Json::array();
-    for (int r : lods[i]) refs.push_back({{"ref", r}});
-    levels.push_back({{"screenRelativeTransitionHeight", heights[i]}, {"renderers", refs}});
-  }
-  cab["components"] = Json::array(
-      {Json{{"type", "LODGroup"}, {"fields", {{"localReferencePoint", vec(l.eye)}, {"size", 3.0}, {"lods", std::move(levels)}}}}});
+  // The cab's levels go with the body's: from the driver's seat the nearest is always chosen.
+  Json* group = nullptr;
+  for (auto& c : root["components"])
+    if (c.value("type", "") == "LODGroup") group = &c;
+  if (!group) throw std::runtime_error("the locomotive has no LODGroup for its cab");
+  for (int i = 0; i < 3; ++i)
+    for (int r : lods[i]) (*group)["fields"]["lods"][i]["renderers"].push_back({{"ref", r}});
   root["children"].push_back(std::move(cab));
 }
 
