@@ -26,6 +26,7 @@ struct Dial {
   Vec3 centre, tilt;       // tilt: Euler degrees of the dial's frame
   float radius;
   int marks;               // major marks from the needle's start to its end
+  int top;                 // the reading at the last mark; the major marks are numbered
   float sweep = 135.0f;    // the needle's ends, degrees either side of straight up
 };
 
@@ -43,6 +44,7 @@ struct Part {
 
 struct Layout {
   Vec3 eye;
+  float eyeYaw = 0;  // degrees right of the locomotive's heading that the seat faces
   float minYaw, maxYaw, restPitch;
   std::vector<Dial> dials;
   std::vector<Part> parts;
@@ -69,8 +71,8 @@ Layout dieselLayout() {
   l.minYaw = -120, l.maxYaw = 120, l.restPitch = 12;
   const Vec3 desk(kDeskSlope, 0, 0);
   auto top = [](float x, float z) { return Vec3(x, 3.02f + (z - 5.82f) * (0.32f / 0.6f), z); };  // on the desk's slope
-  const Dial speed{top(0.6f, 6.26f) + Vec3(0, 0.004f, 0), desk, 0.085f, 8};
-  const Dial brake{top(0.88f, 6.26f) + Vec3(0, 0.004f, 0), desk, 0.06f, 6};
+  const Dial speed{top(0.6f, 6.26f) + Vec3(0, 0.004f, 0), desk, 0.085f, 8, 160};
+  const Dial brake{top(0.88f, 6.26f) + Vec3(0, 0.004f, 0), desk, 0.06f, 6, 6};
   l.dials = {speed, brake};
   l.parts = {needle("Speedometer needle", speed, kSpeedKph, 160),
              needle("Brake gauge needle", brake, kBrake, 1.0f / 0.6f, 0.6f),  // 0 … 6 bar, full brake at 3.6
@@ -89,8 +91,8 @@ Layout electricLayout() {
   l.minYaw = -120, l.maxYaw = 120, l.restPitch = 14;
   const Vec3 desk(kDeskSlope, 0, 0);
   auto top = [](float x, float z) { return Vec3(x, 2.3f + (z - 7.32f) * (0.3f / 0.66f), z); };
-  const Dial speed{top(0.58f, 7.8f) + Vec3(0, 0.004f, 0), desk, 0.085f, 8};
-  const Dial brake{top(0.86f, 7.8f) + Vec3(0, 0.004f, 0), desk, 0.06f, 6};
+  const Dial speed{top(0.58f, 7.8f) + Vec3(0, 0.004f, 0), desk, 0.085f, 8, 160};
+  const Dial brake{top(0.86f, 7.8f) + Vec3(0, 0.004f, 0), desk, 0.06f, 6, 6};
   l.dials = {speed, brake};
   l.parts = {needle("Speedometer needle", speed, kSpeedKph, 160),
              needle("Brake gauge needle", brake, kBrake, 1.0f / 0.6f, 0.6f),
@@ -108,22 +110,23 @@ Layout electricLayout() {
 constexpr float kBackhead = -3.74f;  // the backhead's face
 Layout steamLayout() {
   Layout l;
-  l.eye = {1.1f, 3.32f, -4.45f};
-  l.minYaw = -140, l.maxYaw = 110, l.restPitch = 6;
+  l.eye = {1.1f, 3.32f, -4.6f};
+  l.eyeYaw = -10;  // half towards the backhead, half through the spectacle
+  l.minYaw = -130, l.maxYaw = 120, l.restPitch = 12;
   const Vec3 face(0, 0, 0);
-  const Dial speed{{0.66f, 3.06f, kBackhead - 0.02f}, face, 0.08f, 6};
-  const Dial brake{{0.34f, 3.18f, kBackhead - 0.02f}, face, 0.065f, 6};
+  const Dial speed{{0.66f, 3.0f, kBackhead - 0.02f}, face, 0.085f, 6, 120};
+  const Dial brake{{0.84f, 3.3f, kBackhead - 0.02f}, face, 0.055f, 6, 6};
   l.dials = {speed, brake};
   l.parts = {needle("Speedometer needle", speed, kSpeedKph, 120),
              needle("Brake gauge needle", brake, kBrake, 1.0f / 0.6f, 0.6f),
-             lamp("Engine lamp", {0.58f, 2.76f, kBackhead - 0.03f}, face, kEngineOn, "green"),
-             lamp("Lights lamp", {0.66f, 2.76f, kBackhead - 0.03f}, face, kLights, "white"),
-             lamp("Automatic brake lamp", {0.74f, 2.76f, kBackhead - 0.03f}, face, kAutoBrakes, "amber"),
+             lamp("Engine lamp", {0.9f, 3.11f, kBackhead - 0.03f}, face, kEngineOn, "green"),
+             lamp("Lights lamp", {0.9f, 3.03f, kBackhead - 0.03f}, face, kLights, "white"),
+             lamp("Automatic brake lamp", {0.9f, 2.95f, kBackhead - 0.03f}, face, kAutoBrakes, "amber"),
              // The regulator handle swings up across the backhead as it opens.
-             {"Regulator", "cab_regulator", {0.12f, 3.38f, kBackhead - 0.08f}, {0, 0, 0}, 1, kThrottle, kRotate, 0, 1, 0, 65, {0, 0, 1}, {"brass", "cab_knob"}},
+             {"Regulator", "cab_regulator", {0.2f, 3.1f, kBackhead - 0.08f}, {0, 0, 0}, 1, kThrottle, kRotate, 0, 1, -20, 40, {0, 0, 1}, {"brass", "cab_knob"}},
              // The reverser: a long lever from the floor beside the driver, forward for ahead.
-             {"Reverser", "cab_reverser_bar", {1.02f, 1.7f, -4.0f}, {0, 0, 0}, 1, kReverser, kRotate, -1, 1, -22, 22, {1, 0, 0}, {"steel", "cab_knob"}},
-             {"Brake handle", "cab_handle", {0.95f, 2.92f, kBackhead - 0.1f}, {0, 0, 0}, 1, kBrake, kRotate, 0, 1, 0, -80, {0, 1, 0}, {"brass", "cab_knob_red"}}};
+             {"Reverser", "cab_reverser_bar", {1.0f, 1.7f, -3.95f}, {0, 0, 0}, 1, kReverser, kRotate, -1, 1, -22, 22, {1, 0, 0}, {"steel", "cab_knob"}},
+             {"Brake handle", "cab_handle", {0.4f, 2.8f, kBackhead - 0.1f}, {0, 0, 0}, 1, kBrake, kRotate, 0, 1, 0, -80, {0, 1, 0}, {"brass", "cab_knob_red"}}};
   return l;
 }
 
@@ -149,7 +152,32 @@ void place(MeshKit& dst, MeshKit& src, Vec3 at, const Quat& q) {
     for (auto idx : s.subMeshes[k]) d.subMeshes[k].push_back(base + idx);
 }
 
-// A dial: bezel, face and marks, the face towards the viewer (−z of its frame).
+// A number in seven-segment figures of height `h` centred on `at`, in the x/y plane, facing −z.
+void figures(MeshKit& k, int sub, int n, Vec2 at, float h, float z) {
+  // Segments a (top) b c (right, top down) d (bottom) e f (left, bottom up) g (middle) of 0 … 9.
+  static const char* const kLit[] = {"abcdef", "bc", "abdeg", "abcdg", "bcfg", "acdfg", "acdefg", "abc", "abcdefg", "abcdfg"};
+  const std::string text = std::to_string(n);
+  const float w = 0.5f * h, t = 0.13f * h, pitch = 0.75f * h;
+  float x = at.x - 0.5f * pitch * float(text.size() - 1);
+  for (char ch : text) {
+    for (const char* seg = kLit[ch - '0']; *seg; ++seg) {
+      Vec2 lo, hi;
+      switch (*seg) {
+        case 'a': lo = {-w / 2, h / 2 - t}, hi = {w / 2, h / 2}; break;
+        case 'd': lo = {-w / 2, -h / 2}, hi = {w / 2, -h / 2 + t}; break;
+        case 'g': lo = {-w / 2, -t / 2}, hi = {w / 2, t / 2}; break;
+        case 'b': lo = {w / 2 - t, 0}, hi = {w / 2, h / 2}; break;
+        case 'c': lo = {w / 2 - t, -h / 2}, hi = {w / 2, 0}; break;
+        case 'e': lo = {-w / 2, -h / 2}, hi = {-w / 2 + t, 0}; break;
+        default: lo = {-w / 2, 0}, hi = {-w / 2 + t, h / 2}; break;  // f
+      }
+      k.box(sub, {x + lo.x, at.y + lo.y, z - 0.0006f}, {x + hi.x, at.y + hi.y, z + 0.0006f});
+    }
+    x += pitch;
+  }
+}
+
+// A dial: bezel, face, marks and their numbers, the face towards the viewer (−z of its frame).
 void dial(MeshKit& k, const Dial& d, int lod) {
   MeshKit local("dial", kCabPartCount);
   const int seg = lod == 0 ? 24 : 12;
@@ -162,6 +190,10 @@ void dial(MeshKit& k, const Dial& d, int lod) {
       const Quat q = platform::math::angleAxis(a, {0, 0, 1});
       const float r0 = d.radius * (major ? 0.72f : 0.8f), r1 = d.radius * 0.92f;
       local.box(kCabMarks, q * Vec3(0, 0.5f * (r0 + r1), -0.0025f), Vec3(d.radius * (major ? 0.03f : 0.018f), 0.5f * (r1 - r0), 0.0006f), q);
+      if (major) {
+        const Vec3 at = q * Vec3(0, 0.5f * d.radius, 0);
+        figures(local, kCabMarks, d.top * (i / 2) / d.marks, {at.x, at.y}, 0.13f * d.radius, -0.0025f);
+      }
     }
   place(k, local, d.centre, euler(d.tilt));
 }
@@ -265,18 +297,18 @@ void steamCab(MeshKit& k, int lod) {
   k.box(kCabGlow, {-0.27f, 2.02f, kBackhead - 0.01f}, {0.27f, 2.42f, kBackhead});
   k.box(kCabMetal, {-0.25f, 2.04f, kBackhead - 0.05f}, {0.25f, 2.4f, kBackhead - 0.01f});
   k.box(kCabDesk, {-0.95f, r.floor, -4.6f}, {0.95f, 1.75f, kBackhead});  // the footplate step
-  seat(k, {1.05f, 2.45f, -4.55f}, r.floor, lod);
+  seat(k, {1.05f, 2.45f, -4.7f}, r.floor, lod);
   if (lod == 2) return;
-  seat(k, {-1.05f, 2.45f, -4.55f}, r.floor, lod);  // the fireman's
+  seat(k, {-1.05f, 2.45f, -4.7f}, r.floor, lod);  // the fireman's
   k.beam(kCabMetal, {0.0f, 2.42f, kBackhead - 0.07f}, {0.0f, 2.55f, kBackhead - 0.07f}, 0.03f);  // door handle
   // Pipes along the backhead's top to the fittings, the water gauge glasses.
-  k.cylinder(kCabMetal, {0, 3.38f, kBackhead - 0.05f}, 0, 0.035f, 0.8f, lod == 0 ? 10 : 6);
+  k.cylinder(kCabMetal, {0, 3.45f, kBackhead - 0.05f}, 0, 0.035f, 0.7f, lod == 0 ? 10 : 6);
   for (float x : {-0.45f, -0.2f}) {
     k.box(kCabMetal, {x - 0.03f, 2.7f, kBackhead - 0.06f}, {x + 0.03f, 3.2f, kBackhead - 0.02f});
     k.box(kCabPane, {x - 0.015f, 2.75f, kBackhead - 0.07f}, {x + 0.015f, 3.15f, kBackhead - 0.06f});
   }
   if (lod == 0)
-    for (float x : {-0.7f, 0.45f, 0.85f}) k.cylinder(kCabMetal, {x, 2.9f, kBackhead - 0.06f}, 2, 0.04f, 0.04f, 10);  // valves
+    for (float x : {-0.7f, -0.05f, 0.25f}) k.cylinder(kCabMetal, {x, 2.9f, kBackhead - 0.06f}, 2, 0.04f, 0.04f, 10);  // valves
 }
 
 // ---- the moving parts, each about its pivot ------------------------------------------------------
@@ -342,8 +374,8 @@ std::vector<NamedMesh> cabMeshes() {
   // The regulator: a bar from its pivot across the backhead (+x), handle at the end.
   auto reg = part("cab_regulator", [](MeshKit& k) {
     k.cylinder(0, {0, 0, 0}, 2, 0.04f, 0.03f, 12);
-    k.box(0, {0.0f, -0.015f, -0.015f}, {0.42f, 0.015f, 0.015f});
-    k.cylinder(1, {0.42f, 0, -0.05f}, 2, 0.02f, 0.06f, 10);
+    k.box(0, {0.0f, -0.015f, -0.015f}, {0.3f, 0.015f, 0.015f});
+    k.cylinder(1, {0.3f, 0, -0.05f}, 2, 0.02f, 0.06f, 10);
   }, t);
   add("cab_regulator.mesh", reg, t);
   // The reverser lever: a long bar from its floor pivot, the latch grip on top.
@@ -403,6 +435,7 @@ void dressCab(Json& root, const std::string& body, double railY) {
   }
   cab["children"].push_back({{"name", "Driver's eye"},
                              {"position", vec(l.eye)},
+                             {"rotation", vec({0, l.eyeYaw, 0})},
                              {"components", Json::array({Json{{"type", "CabSeat"},
                                                               {"fields", {{"minYaw", l.minYaw}, {"maxYaw", l.maxYaw}, {"restPitch", l.restPitch}}}}})}});
   for (const Part& p : l.parts) {
