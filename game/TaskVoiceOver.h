@@ -22,5 +22,8 @@ class TaskVoiceOver : public platform::Component {
   float timePassed = 0.0f;  // time of the subtitle shown last
   std::vector<voiceOverTexts> subtitles;
 
+  void PlayVoiceOver();
+  platform::Routine SetSubtitle();
+
   static void describe(platform::TypeBuilder<TaskVoiceOver>& t);
 };
