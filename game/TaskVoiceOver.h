@@ -26,4 +26,7 @@ class TaskVoiceOver : public platform::Component {
   platform::Routine SetSubtitle();
 
   static void describe(platform::TypeBuilder<TaskVoiceOver>& t);
+
+ private:
+  float startedAt_ = 0.0f;  // game time of the last PlayVoiceOver
 };

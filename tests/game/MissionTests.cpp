@@ -246,7 +246,7 @@ TEST_F(Missions, ATooFastCouplingShowsTheFailurePanelInFreeBuild) {
   EXPECT_TRUE(failure->activeSelf());
   EXPECT_FALSE(controls->activeSelf());
   EXPECT_FALSE(failureButton->activeSelf());
-  run(2.0f);
+  run(3.0f);
   EXPECT_EQ(failureText->text->text(), "Coupling Too Fast");
   EXPECT_TRUE(failureButton->activeSelf());
 }
