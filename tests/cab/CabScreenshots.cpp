@@ -7,10 +7,10 @@
 
 #include "cameras/CabCamera.h"
 #include "cameras/CamController.h"
-#include "game/StartupMode.h"
 #include "platform/core/Core.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsSystem.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Display.h"
 #include "platform/ui/UISystem.h"
 #include "track/DemoUI_v3.h"
@@ -46,7 +46,7 @@ void shoot(const std::string& loco, const std::string& file) {
   const std::string prefs = (dir / "cab_prefs.json").string();
   std::filesystem::remove(prefs);
   Prefs::open(prefs);
-  game::defaultToFreeBuild();
+  Prefs::setString("GAME-MODE", "FREEBUILD");  // the game scene starts in free build
   Random::seed(5);
   std::string error;
   json doc;
@@ -85,9 +85,14 @@ void shoot(const std::string& loco, const std::string& file) {
   cams->SetCam();
   if (!loc->EnginesOn()) loc->ToggleEngine();
   panel->accelerationSlider->setValue(8);  // full throttle
-  // Big frames (eight physics steps each) up to speed: the software renderer draws every one.
+  // Up to speed in big frames (eight physics steps each) with the view switched off, since the
+  // software renderer is slow at this size; then a few frames drawn.
+  render::Camera* view = render::Camera::main();
+  ASSERT_NE(view, nullptr);
+  view->setEnabled(false);
   for (int f = 0; f < 400 && loc->Speed_KPH() < 50; ++f) engine.frame(0.16f);
   EXPECT_GE(loc->Speed_KPH(), 50) << loco << " did not get up to speed";
+  view->setEnabled(true);
   for (int f = 0; f < 3; ++f) engine.frame(1.0f / 30);
   const auto out = dir / file;
   ASSERT_TRUE(display->writeScreenshot(out.string(), error)) << error;
