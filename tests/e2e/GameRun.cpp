@@ -27,6 +27,8 @@ GameRun::GameRun(const std::string& scriptFile, std::uint64_t seed, System* phys
   input_ = std::make_unique<input::InputSystem>(backend_.get());
   engine.addSystem(input_.get());
   engine.addSystem(&ui_);
+  engine.addSystem(&audio_);
+  engine.addSystem(&fx_);
   ui_.setScreenSize({1280, 720});
   if (physics_) engine.addSystem(physics_);
   engine.loadSceneNow(1, error);
@@ -35,6 +37,8 @@ GameRun::GameRun(const std::string& scriptFile, std::uint64_t seed, System* phys
 GameRun::~GameRun() {
   engine.loadSceneDocument(json{{"objects", json::array()}}, "empty", error);
   if (physics_) engine.removeSystem(physics_);
+  engine.removeSystem(&fx_);
+  engine.removeSystem(&audio_);
   engine.removeSystem(&ui_);
   if (input_) engine.removeSystem(input_.get());
   std::filesystem::remove(prefsFile_);

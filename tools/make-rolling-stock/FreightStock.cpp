@@ -140,6 +140,11 @@ void emptyHopper(Json& root) {
     if (c.value("id", 0) == load) c["active"] = false;
 }
 
+void untagCargo(Json& root) {
+  for (auto& c : root["children"])
+    if (c.value("tag", "") == "CargoCar") c.erase("tag");
+}
+
 }  // namespace
 
 std::string wagonIconOf(const std::string& templatePath) {
@@ -156,6 +161,10 @@ bool freightStock(std::vector<TemplateFile>& files, std::string& error) {
       Json& root = doc["objects"][0];
       if (f.path == "templates/locomotive.json") unit = dieselUnit(doc);
       if (f.path == "templates/hopper_wagon.json") emptyHopper(root);
+      // Loading points fill what carries the tag: the open wagons, hopper and tender, not the
+      // closed box and tank wagons built on the same frame.
+      if (f.path == "templates/box_wagon.json" || f.path == "templates/tank_wagon.json") untagCargo(root);
+      if (f.path == "templates/hopper_wagon.json" || f.path == "templates/tender.json") child(root, "Cargo collider")["tag"] = "CargoCar";
       setIcon(root, f.path);
       f.text = doc.dump(1) + "\n";
     }
