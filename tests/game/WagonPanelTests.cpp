@@ -2,6 +2,8 @@
 // wagon, on a small train of bodies in a world without gravity.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "game/CargoFiller.h"
@@ -11,8 +13,10 @@
 #include "game/UIWagonManager.h"
 #include "game/WagonDetails.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/core/Content.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/Selectable.h"
 #include "track/TrainStopperBox.h"
 #include "train/TrainCarCoupler.h"
@@ -168,6 +172,42 @@ TEST_F(WagonPanel, ListsTheWagonsBottomUpWithNumbersPicturesCountAndHolderSize) 
   }
 }
 
+// The holder hangs from the top of a scrolling column: its negative height is the rows' extent,
+// so a long train scrolls between its first wagon at the top and its last at the foot.
+TEST_F(WagonPanel, ALongTrainScrollsInItsColumnAndAShortOneRestsAtTheTop) {
+  SceneObject* column = engine.createObject("Column");
+  auto* view = column->addComponent<ui::RectTransform>();
+  view->setPivot({0.5f, 0});
+  view->setSizeDelta({130, 300});
+  SceneObject* h = engine.createObject("Holder", column);
+  holder = h->addComponent<ui::RectTransform>();
+  holder->setAnchorMin({0, 1});
+  holder->setAnchorMax({1, 1});
+  holder->setPivot({0.5f, 0});
+  auto* scroll = column->addComponent<ui::ScrollRect>();
+  scroll->content.reset(holder);
+  panel->uiParent.reset(holder);
+  for (int n : {10, 3}) {
+    SCOPED_TRACE(n);
+    rig = std::make_unique<SceneObject>("Rig");
+    planTrain(n);
+    panel->train.reset(place());
+    panel->DrawUIIcons();
+    scroll->keepInside();
+    // The first wagon's button (number 1) 50 below the column's top edge.
+    auto top = [&] { return holder->transform().localPosition().y - 50.0f * (n + 1) + shown().back().y; };
+    EXPECT_EQ(shown().back().number, "1");
+    EXPECT_FLOAT_EQ(top(), 300 - 50);
+    scroll->scrollBy({0, 1000});
+    const float room = std::max(0.0f, 50.0f * (n + 1) - 300);
+    EXPECT_FLOAT_EQ(top(), 300 - 50 + room);  // scrolled as far as the last wagon's button
+    EXPECT_FLOAT_EQ(holder->transform().localPosition().y - 50.0f * (n + 1) + shown().front().y, n > 5 ? 50 : 300 - 50 * n);
+    scroll->scrollBy({0, -1000});
+    EXPECT_FLOAT_EQ(top(), 300 - 50);
+    engine.destroyImmediate(root);
+  }
+}
+
 TEST_F(WagonPanel, ARebuildReplacesTheOldButtons) {
   planTrain(3);
   TrainController_v3* t = place();
@@ -264,6 +304,55 @@ TEST_F(WagonPanel, AfterLoadingTheWeightChangesAtTheNextRecomputeAndTheTrainAcce
   EXPECT_FLOAT_EQ(t->trainTotalWeight, 200);
   frames(1);
   EXPECT_NEAR(t->accelerationRate, lightRate * 120 / 200, 1e-4f);
+}
+
+// A long train needs more than one diesel: the lead locomotive and the diesel units, with the
+// power and weights their templates give them, pull 50 empty box wagons on the level at full
+// throttle. Prints the seconds each combination takes to 40 km/h.
+TEST_F(WagonPanel, FiftyWagonsReachFortyKmhWithinTwoMinutesBehindSixDiesels) {
+  const char* dir = std::getenv("TRAIN_CONTENT_DIR");
+  ASSERT_NE(dir, nullptr);
+  auto fieldsOf = [&](const char* file, const char* type) {
+    json doc;
+    std::string error;
+    EXPECT_TRUE(readJsonFile(std::string(dir) + "/" + file, doc, error)) << error;
+    for (auto& c : doc["objects"][0]["components"])
+      if (c["type"] == type) return c["fields"];
+    return json();
+  };
+  const json lead = fieldsOf("templates/locomotive.json", "TrainController_v3");
+  const json unit = fieldsOf("templates/diesel_unit.json", "WagonDetails");
+  const json box = fieldsOf("templates/box_wagon.json", "WagonDetails");
+  ASSERT_TRUE(unit["isLoco"].get<bool>());
+  auto secondsTo40 = [&](int units) {
+    rig = std::make_unique<SceneObject>("Rig");
+    planTrain(0);
+    plannedLoco->trainWeight = lead["trainWeight"];
+    plannedLoco->trainPower = lead["trainPower"];
+    float level = 0;  // the power curve on the level (slope 0)
+    for (auto& key : lead["HPT"])
+      if (key[0].get<float>() == 0) level = key[1];
+    plannedLoco->HPT = FloatCurve::linear(-1, level, 1, level);
+    plannedLoco->maxSpeed = lead["maxSpeed"];
+    for (int i = 0; i < units + 50; ++i) {
+      Wagon_v3* w = planWagon("W" + std::to_string(i), -12.0f * (i + 1));
+      auto* d = w->getComponent<WagonDetails>();
+      const json& f = i < units ? unit : box;
+      d->weight_empty = f["weight_empty"];
+      d->locoPower = f.value("locoPower", 0.0f);
+      plannedLoco->wagons.emplace_back(w);
+    }
+    TrainController_v3* t = place();
+    t->Acceleration(1);
+    float seconds = 0;
+    while (t->Speed_KPH() < 40 && seconds < 300) frames(50), seconds += 1;
+    engine.destroyImmediate(root);
+    return seconds;
+  };
+  std::printf("seconds from standstill to 40 km/h, 50 empty box wagons on the level:\n");
+  for (int units : {0, 3, 4, 5, 6}) std::printf("  lead diesel + %d units: %.0f s\n", units, secondsTo40(units));
+  EXPECT_LE(secondsTo40(5), 120);
+  EXPECT_GT(secondsTo40(4), 120);  // so six diesels in all are what it takes
 }
 
 // ---- loading points ----

@@ -155,8 +155,8 @@ json cargoPoints(const Plan& plan, int& nextId, Output& out) {
   // Signs ahead of each, on the side away from the passing loop.
   json signs = {{"name", "Cargo signs"},
                 {"children",
-                 {signPost("Loading sign", {kLoadingX - 30, y, 4.2f}, "materials/world/sign_loading.json"),
-                  signPost("Unloading sign", {kUnloadingX - 30, y, 4.2f}, "materials/world/sign_unloading.json")}}};
+                 {signPost("Loading sign", {kLoadingX - 18, y, 4.2f}, "materials/world/sign_loading.json"),
+                  signPost("Unloading sign", {kUnloadingX - 18, y, 4.2f}, "materials/world/sign_unloading.json")}}};
   return {{"name", "Cargo points"}, {"children", {loading, unloading, signs}}};
 }
 
