@@ -79,7 +79,7 @@ TEST_F(Wagons, AHopperFillsUnderTheChuteAndEmptiesAtTheShedTheWeightFollowingAtT
   int unitNumber = 0;
   for (size_t i = 0; i < loco->wagons.size(); ++i) {
     SceneObject& w = loco->wagons[i]->sceneObject();
-    if (w.findChild("Ballast load")) hopper = &w;
+    if (w.findChild("Coal load")) hopper = &w;
     if (w.getComponent<LocoWagon>()) unitNumber = static_cast<int>(i) + 1;
   }
   ASSERT_TRUE(hopper && unitNumber);

@@ -131,13 +131,18 @@ void setIcon(Json& root, const std::string& path) {
   }
 }
 
-// Empty at the start, so a first visit to the chute fills it; its load shows once loaded.
+// Empty at the start, so a first visit to the chute fills it; its load, coal as the chute pours,
+// shows once loaded.
 void emptyHopper(Json& root) {
   Json& d = component(root, "WagonDetails")["fields"];
   d["HasCargo"] = false;
   const int load = d["cargoObject"]["ref"].get<int>();
   for (auto& c : root["children"])
-    if (c.value("id", 0) == load) c["active"] = false;
+    if (c.value("id", 0) == load) {
+      c["name"] = "Coal load";
+      c["active"] = false;
+      for (auto& mesh : c["children"]) component(mesh, "MeshRenderer")["fields"]["materials"] = Json::array({"materials/stock/coal.json"});
+    }
 }
 
 void untagCargo(Json& root) {

@@ -16,6 +16,7 @@ json vec(Vec3 v) { return json::array({v.x, v.y, v.z}); }
 json box(const std::string& name, Vec3 pos, Vec3 scale, const std::string& material, bool shadows = true) {
   return {{"name", name},
           {"position", vec(pos)},
+          {"rotation", {0, 0, 0}},
           {"scale", vec(scale)},
           {"components",
            {{{"type", "MeshFilter"}, {"fields", {{"mesh", "primitives/cube"}}}},
@@ -32,7 +33,7 @@ std::string materialText(json colour, float smoothness, const std::string& textu
 bool signPicture(const std::string& text, const std::uint8_t bg[3], std::vector<std::uint8_t>& png, std::string& error) {
   auto font = platform::ui::Font::loadFile(platform::ui::Font::locate("DejaVuSans-Bold.ttf"), error);
   if (!font) return false;
-  constexpr int w = 512, h = 128, size = 64;
+  constexpr int w = 512, h = 128, size = 52;
   platform::render::Texture img(w, h);
   for (int i = 0; i < w * h; ++i) {
     img.pixels[i * 4 + 0] = bg[0], img.pixels[i * 4 + 1] = bg[1], img.pixels[i * 4 + 2] = bg[2];
@@ -67,13 +68,21 @@ bool signPicture(const std::string& text, const std::uint8_t bg[3], std::vector<
   return true;
 }
 
+// A sign board facing along the line: the cube shows its picture upright on its z faces, so the
+// board is turned to face trains coming along x.
+json board(const std::string& name, Vec3 pos, float width, float height, const std::string& material) {
+  json b = box(name, pos, {width, height, 0.06f}, material, false);
+  b["rotation"] = {0, 90, 0};
+  return b;
+}
+
 // A sign on a post beside the line, its board square to the track so trains meet its face.
 json signPost(const std::string& name, Vec3 foot, const std::string& material) {
   return {{"name", name},
           {"position", vec(foot)},
           {"children",
            {box("Post", {0, 1.6f, 0}, {0.15f, 3.2f, 0.15f}, "materials/demo_white.json"),
-            box("Board", {-0.1f, 3.3f, 0}, {0.06f, 0.7f, 2.8f}, material)}}};
+            board("Board", {-0.1f, 3.3f, 0}, 2.8f, 0.7f, material)}}};
 }
 
 // The volume the cargo collider of a wagon standing on the line passes through (its centre is
@@ -115,7 +124,7 @@ json cargoPoints(const Plan& plan, int& nextId, Output& out) {
   parts.push_back(box("Bin", {0, 9.4f, 0}, {5.6f, 2.8f, 7.2f}, "materials/world/chute_steel.json"));
   parts.push_back(box("Bin coal", {0, 10.85f, 0}, {5.2f, 0.12f, 6.8f}, "materials/world/coal.json", false));
   parts.push_back(box("Spout", {0, 7.2f, 0}, {1.0f, 1.6f, 1.0f}, "materials/world/chute_steel.json"));
-  parts.push_back(box("Bin sign", {-2.86f, 9.4f, 0}, {0.06f, 1.4f, 5.6f}, "materials/world/sign_loading.json", false));
+  parts.push_back(board("Bin sign", {-2.86f, 9.4f, 0}, 5.6f, 1.4f, "materials/world/sign_loading.json"));
   parts.push_back({{"name", "Falling coal"},
                    {"id", falling},
                    {"position", {0, 6.35, 0}},
@@ -147,16 +156,16 @@ json cargoPoints(const Plan& plan, int& nextId, Output& out) {
     shed.push_back(box("Beam", {dx, 7.1f, 0}, {0.4f, 0.5f, 7.0f}, "materials/world/girder.json"));
   }
   shed.push_back(box("Roof", {0, 7.45f, 0}, {7.0f, 0.2f, 7.4f}, "materials/world/chute_steel.json"));
-  shed.push_back(box("Shed sign", {-3.25f, 6.3f, 0}, {0.06f, 1.1f, 4.4f}, "materials/world/sign_unloading.json", false));
+  shed.push_back(board("Shed sign", {-3.25f, 6.3f, 0}, 4.4f, 1.1f, "materials/world/sign_unloading.json"));
   shed.push_back(box("Pit", {0, 0.1f, 0}, {5.0f, 0.06f, 1.2f}, "materials/world/coal.json", false));
   shed.push_back(volume("Unloading volume", nextId++, {0, 0, 0}, 4, {{"setStatusTo", 2}, {"type", 3}}));
   json unloading = {{"name", "Unloading point"}, {"position", vec(Vec3(kUnloadingX, y, 0))}, {"children", shed}};
 
-  // Signs ahead of each, on the side away from the passing loop.
+  // Signs ahead of each, across the line from the switch signs.
   json signs = {{"name", "Cargo signs"},
                 {"children",
-                 {signPost("Loading sign", {kLoadingX - 18, y, 4.2f}, "materials/world/sign_loading.json"),
-                  signPost("Unloading sign", {kUnloadingX - 18, y, 4.2f}, "materials/world/sign_unloading.json")}}};
+                 {signPost("Loading sign", {kLoadingX - 18, y, -4.2f}, "materials/world/sign_loading.json"),
+                  signPost("Unloading sign", {kUnloadingX - 18, y, -4.2f}, "materials/world/sign_unloading.json")}}};
   return {{"name", "Cargo points"}, {"children", {loading, unloading, signs}}};
 }
 
