@@ -27,9 +27,8 @@ void UIWagonManager::DrawUIIcons() {
   std::vector<SceneObject*> wagons;
   if (auto* t = train.get()) {
     wagons = t->ConnectedWagons();
-  } else if (!warnedNoTrain_) {
-    warnedNoTrain_ = true;
-    log::warning(name() + ": the wagon panel has no train to list; it stays empty");
+  } else {
+    drawnWithoutTrain_ = true;
   }
   const int n = static_cast<int>(wagons.size());
   SceneObject* parent = uiParent ? &uiParent->sceneObject() : nullptr;
@@ -56,6 +55,14 @@ void UIWagonManager::DrawUIIcons() {
   }
   if (txtWagonNymbers) txtWagonNymbers->setText(std::to_string(uiButtons.size()));
   if (uiParent) uiParent->setSizeDelta(Vec2(uiParent->sizeDelta().x, -kRowHeight * static_cast<float>(n + 1)));
+}
+
+void UIWagonManager::afterFrame() {
+  if (!drawnWithoutTrain_) return;
+  drawnWithoutTrain_ = false;
+  if (train || warnedNoTrain_) return;
+  warnedNoTrain_ = true;
+  log::warning(name() + ": the wagon panel has no train to list; it stays empty");
 }
 
 void UIWagonManager::DecoupleWagon(int _wagon) {

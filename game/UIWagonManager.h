@@ -22,6 +22,9 @@ class UIWagonManager : public platform::Component {
   std::vector<platform::Ref<platform::SceneObject>> uiButtons;
 
   void onCreate() override { Instance.reset(this); }
+  // Warns when a rebuild found no train and none arrived by the end of that frame (a locomotive
+  // asks for a rebuild when it is created, just before the driver panel hands it over).
+  void afterFrame() override;
   // Rebuilds the buttons from the train's wagon list.
   void DrawUIIcons();
   // Decouples wagon `_wagon` and all behind it, only while the train stands (below 1 km/h).
@@ -32,5 +35,6 @@ class UIWagonManager : public platform::Component {
   static void describe(platform::TypeBuilder<UIWagonManager>& t);
 
  private:
+  bool drawnWithoutTrain_ = false;
   bool warnedNoTrain_ = false;
 };

@@ -275,6 +275,7 @@ TEST_F(WagonPanel, RebuildsAfterACouplingAndAfterAStopperHalt) {
 TEST_F(WagonPanel, WithoutATrainOrWagonDetailsItWarnsAndCarriesOn) {
   log::Capture cap;
   panel->DrawUIIcons();
+  frames(1);  // the warning waits for the end of the frame, in case the train is on its way
   EXPECT_TRUE(cap.contains(log::Level::Warning, "no train"));
   EXPECT_TRUE(panel->uiButtons.empty());
   EXPECT_EQ(panel->txtWagonNymbers->text(), "0");
@@ -460,7 +461,7 @@ TEST_F(Loading, OfTwoWagonsInTheVolumeTheOneReportedLastFills) {
 TEST_F(Loading, WithoutNoiseClipsItWarnsOnceAndFillsSilently) {
   filler->dirtClips.clear();
   planTrain(1);
-  place();
+  panel->train.reset(place());
   SceneObject* w = wagonObject("W0");
   log::Capture cap;
   stay(w, 1.1f);
