@@ -145,6 +145,17 @@ void emptyHopper(Json& root) {
     }
 }
 
+// The tag goes after the name, where the files keep it.
+void tagCargo(Json& collider) {
+  Json tagged = Json::object();
+  for (auto& [k, v] : collider.items()) {
+    if (k == "tag") continue;
+    tagged[k] = v;
+    if (k == "name") tagged["tag"] = "CargoCar";
+  }
+  collider = tagged;
+}
+
 void untagCargo(Json& root) {
   for (auto& c : root["children"])
     if (c.value("tag", "") == "CargoCar") c.erase("tag");
@@ -169,7 +180,7 @@ bool freightStock(std::vector<TemplateFile>& files, std::string& error) {
       // Loading points fill what carries the tag: the open wagons, hopper and tender, not the
       // closed box and tank wagons built on the same frame.
       if (f.path == "templates/box_wagon.json" || f.path == "templates/tank_wagon.json") untagCargo(root);
-      if (f.path == "templates/hopper_wagon.json" || f.path == "templates/tender.json") child(root, "Cargo collider")["tag"] = "CargoCar";
+      if (f.path == "templates/hopper_wagon.json" || f.path == "templates/tender.json") tagCargo(child(root, "Cargo collider"));
       setIcon(root, f.path);
       f.text = doc.dump(1) + "\n";
     }
