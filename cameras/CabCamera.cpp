@@ -62,11 +62,11 @@ void CabCamera::findSeat() {
   searched_.reset(target);
   // A wagon has no cab: the view stays in the locomotive's while the rigs follow a wagon.
   CabSeat* found = target->getComponentInChildren<CabSeat>(true);
-  if (!found || found == seat_.get()) return;
+  auto* loco = found ? found->getComponentInParent<Varnock::RailroadSystem::TrainController_v3>(true) : nullptr;
+  if (!loco || found == seat_.get()) return;  // only a locomotive's own cab is driven from
   seat_.reset(found);
   yaw = 0, pitch = 0;
-  auto* loco = found->getComponentInParent<Varnock::RailroadSystem::TrainController_v3>(true);
-  muffle(loco ? loco->EngineSFX() : nullptr);
+  muffle(loco->EngineSFX());
 }
 
 void CabCamera::drag() {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 #include <stdexcept>
 
 #include "MeshKit.h"
@@ -414,13 +415,35 @@ Json meshRenderer(int id, const std::vector<std::string>& materials, bool enable
 
 }  // namespace
 
-void dressCab(Json& root, const std::string& body, double railY) {
-  if (root.contains("children")) {  // a cab dressed before, or the one of the template it is built on
-    Json kept = Json::array();
-    for (auto& c : root["children"])
-      if (c.value("name", "") != "Cab") kept.push_back(c);
-    root["children"] = std::move(kept);
+void removeCab(Json& root) {
+  if (!root.contains("children")) return;
+  std::set<int> ids;
+  std::function<void(const Json&)> collect = [&](const Json& o) {
+    if (o.contains("components"))
+      for (auto& c : o["components"])
+        if (c.contains("id")) ids.insert(c["id"].get<int>());
+    if (o.contains("children"))
+      for (auto& ch : o["children"]) collect(ch);
+  };
+  Json kept = Json::array();
+  for (auto& c : root["children"]) {
+    if (c.value("name", "") == "Cab") collect(c);
+    else kept.push_back(c);
   }
+  root["children"] = std::move(kept);
+  if (root.contains("components"))
+    for (auto& c : root["components"])
+      if (c.value("type", "") == "LODGroup")
+        for (auto& level : c["fields"]["lods"]) {
+          Json refs = Json::array();
+          for (auto& r : level["renderers"])
+            if (!ids.count(r["ref"].get<int>())) refs.push_back(r);
+          level["renderers"] = std::move(refs);
+        }
+}
+
+void dressCab(Json& root, const std::string& body, double railY) {
+  removeCab(root);  // a cab dressed before, or the one of the template it is built on
   const Layout l = layoutOf(body);
   int id = 900;  // clear of the ids of the body's dressing
   std::vector<std::vector<int>> lods(3);

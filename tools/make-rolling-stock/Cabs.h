@@ -25,5 +25,8 @@ std::vector<NamedMesh> cabMeshes();
 // Replaces the "Cab" child of a locomotive template's root with the cab of `body` ("diesel",
 // "electric" or "steam"); `railY` is the rail top in the template's frame.
 void dressCab(nlohmann::ordered_json& root, const std::string& body, double railY);
+// Takes a template's cab off again, its renderers out of the levels of detail (a locomotive
+// that only runs as a wagon has no one at its desk).
+void removeCab(nlohmann::ordered_json& root);
 
 }  // namespace stock

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Cabs.h"
+#include "FreightStock.h"
 #include "StockMeshes.h"
 
 namespace stock {
@@ -701,7 +702,7 @@ bool dressTemplates(const std::filesystem::path& content, const std::vector<std:
     return false;
   }
   out = d.files();
-  return true;
+  return freightStock(out, error);
 }
 
 }  // namespace stock
