@@ -90,6 +90,7 @@ void LobbyScene::ApplyLoco() {
   show(l_weight, d->l_weight);
   show(l_fuelTankCapacity, d->l_fuelTankCapacity);
   show(l_buildYear, d->l_buildYear);
+  show(l_topSpeed, d->l_topSpeed);
 }
 
 void LobbyScene::NextLoco() {
@@ -141,7 +142,8 @@ void LobbyScene::describe(TypeBuilder<LobbyScene>& t) {
       .field("l_weight", &LobbyScene::l_weight)
       .field("l_fuelTankCapacity", &LobbyScene::l_fuelTankCapacity)
       .field("l_buildYear", &LobbyScene::l_buildYear)
-      .field("l_paint", &LobbyScene::l_paint);
+      .field("l_paint", &LobbyScene::l_paint)
+      .field("l_topSpeed", &LobbyScene::l_topSpeed);
   t.op("NextLoco", &LobbyScene::NextLoco)
       .op("PrevLoco", &LobbyScene::PrevLoco)
       .op("ApplyLoco", &LobbyScene::ApplyLoco)

@@ -23,6 +23,7 @@ class LobbyScene : public platform::Component {
   int selectedLoco = 0;
   std::vector<platform::Ref<platform::SceneObject>> locos;  // their order is the stored numbering
   platform::Ref<platform::ui::Text> l_model, l_outputHP, l_outputKW, l_weight, l_fuelTankCapacity, l_buildYear, l_paint;
+  platform::Ref<platform::ui::Text> l_topSpeed;  // the data sheet's top speed
 
   void onStart() override;
 

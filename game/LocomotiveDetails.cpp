@@ -63,6 +63,7 @@ void LocomotiveDetails::describe(TypeBuilder<LocomotiveDetails>& t) {
       .field("l_weight", &LocomotiveDetails::l_weight)
       .field("l_fuelTankCapacity", &LocomotiveDetails::l_fuelTankCapacity)
       .field("l_buildYear", &LocomotiveDetails::l_buildYear)
+      .field("l_topSpeed", &LocomotiveDetails::l_topSpeed)
       .field("selectedPaint", &LocomotiveDetails::selectedPaint)
       .field("allRenderes", &LocomotiveDetails::allRenderes)
       .field("meshFilters", &LocomotiveDetails::meshFilters)

@@ -24,6 +24,7 @@ class LocomotiveDetails : public platform::Component {
  public:
   std::string locoID;
   std::string l_model, l_outputHP, l_outputKW, l_weight, l_fuelTankCapacity, l_buildYear;
+  std::string l_topSpeed;  // the data sheet's top speed, shown beside the others
   int selectedPaint = 0;
   std::vector<platform::Ref<platform::render::MeshRenderer>> allRenderes;
   std::vector<platform::Ref<platform::render::MeshFilter>> meshFilters;

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "StockMeshes.h"
+#include "StockPaints.h"
 
 namespace stock {
 
@@ -697,7 +698,7 @@ bool dressTemplates(const std::filesystem::path& content, const std::vector<std:
     return false;
   }
   out = d.files();
-  return true;
+  return addPaints(out, error);
 }
 
 }  // namespace stock
