@@ -67,11 +67,11 @@ const Json* controllerOf(const Json& root) {
 
 const std::vector<LocomotiveSheet>& locomotiveSheets() {
   static const std::vector<LocomotiveSheet> sheets = {
-      {"templates/locomotive.json", "diesel", "DH 17 diesel", "4 500 l diesel", "1978",
+      {"templates/locomotive.json", "diesel", "DH 17 diesel", "4 500 l", "1978",
        {{"Crimson", "diesel_crimson"}, {"Blue", "diesel_blue"}, {"Yellow", "diesel_yellow"}}},
-      {"templates/electric_locomotive.json", "electric", "EL 16 electric", "none (overhead line)", "1986",
+      {"templates/electric_locomotive.json", "electric", "EL 16 electric", "none, overhead line", "1986",
        {{"Green", "electric_green"}, {"Red", "electric_red"}, {"Silver", "electric_silver"}}},
-      {"templates/steam_locomotive.json", "steam", "ST 95 steam with tender", "7 t coal, 28 000 l water", "1936",
+      {"templates/steam_locomotive.json", "steam", "ST 95 steam with tender", "7 t coal, 28 m³ water", "1936",
        {{"Black", "steam_black"}, {"Green", "steam_green"}, {"Maroon", "steam_maroon"}}},
   };
   return sheets;
