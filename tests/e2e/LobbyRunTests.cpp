@@ -4,6 +4,8 @@
 // and equal runs ending equal.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <unistd.h>
 
@@ -196,6 +198,27 @@ TEST_F(FromTheLobby, AServiceButtonStartsTheGameSceneInThatService) {
   EXPECT_EQ(run.engine.activeSceneIndex(), 1);
   EXPECT_EQ(Prefs::getString("GAME-MODE"), "SERVICE");
   EXPECT_EQ(Prefs::getInt("TASK-ID", -1), 0);
+}
+
+// Printed, not judged: from a service or free-build button's press to the end of the game scene's
+// first frame, headless (the window's figure comes from the lobby screenshots).
+TEST_F(FromTheLobby, TapToTheGameScenesFirstFrameHeadless) {
+  using Clock = std::chrono::steady_clock;
+  LobbyRun run(prefs.string(), "", 4);
+  for (const char* mode : {"service", "free build"}) {
+    ASSERT_TRUE(run.engine.loadSceneNow(0, run.error)) << run.error;
+    run.seconds(0.05f);
+    auto* lobby = run.engine.findObjectOfType<LobbyScene>();
+    ASSERT_TRUE(lobby);
+    const auto start = Clock::now();
+    if (std::string(mode) == "service") lobby->Play_Service(0);
+    else lobby->PlayTrainBuild();
+    run.engine.frame(1.0f / 60);  // ends by loading the game scene
+    run.engine.frame(1.0f / 60);  // its first frame
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    ASSERT_EQ(run.engine.activeSceneIndex(), 1);
+    std::printf("tap on %s to the game scene's first frame, headless: %.0f ms\n", mode, ms);
+  }
 }
 
 TEST_F(FromTheLobby, TwoRunsWithOneSeedEndInTheSameState) {
