@@ -8,7 +8,7 @@ namespace {
 
 constexpr float kTenderLength = 14.0f;  // the tender's couplers stand 14 m apart
 constexpr float kTenderAt = -16.0f;     // its centre behind the locomotive's: couplers touching
-enum : int { CORE = 6600, PAUSE, PAUSE_BUTTON, PAUSE_PANEL };
+enum : int { CORE = kGameCoreId, PAUSE, PAUSE_BUTTON, PAUSE_PANEL };
 
 const json TC = {0.5, 1}, MID = {0.5, 0.5};
 

@@ -10,6 +10,8 @@
 namespace worldgen {
 
 constexpr const char* kSteamGameTemplate = "templates/game_steam_locomotive.json";
+// The game scene's GameCore ("Game core"): in-game buttons call its Restart and GoToMainMenu.
+constexpr int kGameCoreId = 6600;
 
 // `scene` is the game scene's object list as composed so far; `out.files` already holds the
 // game's locomotive templates. False with `error` naming what is missing.
