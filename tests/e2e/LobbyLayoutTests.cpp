@@ -112,6 +112,17 @@ TEST(LobbyContent, TheLobbysLocomotivesAreTheFreeBuildsInTheSameOrderWithTheirPa
     ASSERT_TRUE(engine.loadSceneNow(0, error)) << error;
     auto* lobby = engine.findObjectOfType<LobbyScene>(true);
     ASSERT_TRUE(lobby);
+    // Every link button hands OperURL an address it opens.
+    int links = 0;
+    for (ui::Button* b : engine.findObjectsOfType<ui::Button>(true))
+      for (const PersistentCall& c : b->onClick.calls())
+        if (c.op == "OperURL") {
+          ++links;
+          const auto* url = std::get_if<std::string>(&c.arg);
+          ASSERT_TRUE(url) << b->sceneObject().name();
+          EXPECT_TRUE(url->rfind("https://", 0) == 0 && checkOpenableUrl(*url)) << *url;
+        }
+    EXPECT_GE(links, 1);
     for (auto& l : lobby->locos) {
       auto* d = l->getComponent<LocomotiveDetails>();
       ASSERT_TRUE(d) << l->name();
