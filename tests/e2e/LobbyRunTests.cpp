@@ -162,7 +162,11 @@ TEST_F(FromTheLobby, FreeBuildWithEachLocomotiveShowsItsPaintAndTheSteamOneCoupl
   }
 }
 
-TEST_F(FromTheLobby, PauseStopsTheTrainRestartPlacesAFreshOneAndLobbyGoesBack) {
+TEST_F(FromTheLobby, PauseStopsTheTrainRestartPlacesAFreshOneAndLobbyGoesBackToTheSameChoice) {
+  Prefs::open(prefs.string());
+  Prefs::setInt("SELECTED-LOCOMOTIVE", 2);
+  Prefs::setInt("LocoPaint_steam", 2);
+  Prefs::save();
   LobbyRun run(prefs.string(), script("lobby_pause.txt"), 9);
   ASSERT_TRUE(run.error.empty()) << run.error;
   run.seconds(8.2f);
@@ -185,8 +189,15 @@ TEST_F(FromTheLobby, PauseStopsTheTrainRestartPlacesAFreshOneAndLobbyGoesBack) {
   EXPECT_FALSE(firstRef);  // the old train went with its scene
   EXPECT_NEAR(fresh->transform().position().x, 280.0f, 0.5f);  // a fresh train at the platform
   EXPECT_LT(std::fabs(fresh->Speed_KPH()), 0.1f);
+  EXPECT_EQ(fresh->getComponent<LocomotiveDetails>()->locoID, "steam");
   run.seconds(2.5f);  // PAUSE, LOBBY
   EXPECT_EQ(run.engine.activeSceneIndex(), 0);
+  auto* lobby = run.engine.findObjectOfType<LobbyScene>();
+  ASSERT_TRUE(lobby);
+  EXPECT_EQ(lobby->selectedLoco, 2);
+  SceneObject* steam = run.root("Steam");
+  ASSERT_TRUE(steam && steam->activeSelf());
+  EXPECT_EQ(paintOf(*steam->getComponent<LocomotiveDetails>()), "materials/stock/steam_maroon.json");
   EXPECT_EQ(Time::timeScale(), 1.0f);
   EXPECT_EQ(capture.count(log::Level::Error), 0);
 }
