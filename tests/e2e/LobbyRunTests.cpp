@@ -190,7 +190,15 @@ TEST_F(FromTheLobby, PauseStopsTheTrainRestartPlacesAFreshOneAndLobbyGoesBackToT
   EXPECT_NEAR(fresh->transform().position().x, 280.0f, 0.5f);  // a fresh train at the platform
   EXPECT_LT(std::fabs(fresh->Speed_KPH()), 0.1f);
   EXPECT_EQ(fresh->getComponent<LocomotiveDetails>()->locoID, "steam");
-  run.seconds(2.5f);  // PAUSE, LOBBY
+  run.seconds(0.3f);  // Escape at 10 s
+  auto* again = run.engine.findObjectOfType<GamePause>();
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->paused());
+  EXPECT_EQ(Time::timeScale(), 0.0f);
+  run.seconds(0.5f);  // and again at 10.5 s
+  EXPECT_FALSE(again->paused());
+  EXPECT_EQ(Time::timeScale(), 1.0f);
+  run.seconds(2.0f);  // PAUSE, LOBBY
   EXPECT_EQ(run.engine.activeSceneIndex(), 0);
   auto* lobby = run.engine.findObjectOfType<LobbyScene>();
   ASSERT_TRUE(lobby);

@@ -96,7 +96,10 @@ bool addGameModes(json& scene, Output& out, std::string& error) {
   scene.push_back({{"name", "Pause"},
                    {"id", PAUSE},
                    {"components",
-                    {{{"type", "GamePause"}, {"fields", {{"pausePanel", {{"ref", PAUSE_PANEL}}}, {"pauseButton", {{"ref", PAUSE_BUTTON}}}}}}}}});
+                    {{{"type", "GamePause"}, {"fields", {{"pausePanel", {{"ref", PAUSE_PANEL}}}, {"pauseButton", {{"ref", PAUSE_BUTTON}}}}}},
+                     // Escape (27) pauses and resumes at a keyboard.
+                     {{"type", "KeyTrigger"},
+                      {"fields", {{"key", 27}, {"onPressed", {{"calls", {{{"target", {{"ref", PAUSE}}}, {"component", "GamePause"}, {"op", "TogglePause"}}}}}}}}}}}});
   scene.push_back({{"name", "Game core"},
                    {"id", CORE},
                    {"components", {{{"type", "GameCore"}}, {{"type", "TrainManager"}}, {{"type", "CrashlyticsInit"}}}}});
