@@ -224,7 +224,7 @@ TEST_F(FromTheLobby, AServiceButtonStartsTheGameSceneInThatService) {
 TEST_F(FromTheLobby, TapToTheGameScenesFirstFrameHeadless) {
   using Clock = std::chrono::steady_clock;
   LobbyRun run(prefs.string(), "", 4);
-  for (const char* mode : {"service", "free build"}) {
+  for (const char* mode : {"service", "free build", "service", "free build"}) {  // the first load reads the assets cold
     ASSERT_TRUE(run.engine.loadSceneNow(0, run.error)) << run.error;
     run.seconds(0.05f);
     auto* lobby = run.engine.findObjectOfType<LobbyScene>();

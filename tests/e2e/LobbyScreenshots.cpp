@@ -93,7 +93,7 @@ TEST(LobbyScreenshots, TapToTheGameScenesFirstFrameAndThePausePanel) {
   Window w(1280, 720);
   ASSERT_TRUE(w.display) << w.error;
   using Clock = std::chrono::steady_clock;
-  for (const char* mode : {"service", "free build"}) {
+  for (const char* mode : {"service", "free build", "service", "free build"}) {  // the first load reads the assets cold
     ASSERT_TRUE(w.engine.loadSceneNow(0, w.error)) << w.error;
     w.frames(3);
     auto* lobby = w.engine.findObjectOfType<LobbyScene>();
