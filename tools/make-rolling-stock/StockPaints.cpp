@@ -80,25 +80,31 @@ const std::vector<LocomotiveSheet>& locomotiveSheets() {
 bool addPaints(std::vector<TemplateFile>& files, std::string& error) {
   for (TemplateFile& file : files) {
     const LocomotiveSheet* sheet = nullptr;
+    bool carrier = false;
     for (const LocomotiveSheet& s : locomotiveSheets()) {
       if (file.path == s.file) sheet = &s;
-      if (file.path == kTenderFile && s.locoID == kTenderOf) sheet = &s;
+      for (const PaintCarrier& c : kPaintCarriers)
+        if (file.path == c.file && s.locoID == c.locoID) sheet = &s, carrier = true;
     }
-    if (!sheet) continue;
     Json doc = Json::parse(file.text);
     Json& root = doc["objects"][0];
-    const std::vector<int> renderers = paintRenderers(root);
-    if (renderers.empty()) {
-      error = file.path + ": no painted shell (Body/LODn paint) to put the paints on";
-      return false;
-    }
-    // A template read back from an earlier run carries the paints already.
+    // A template built on a painted one (or read back from an earlier run) carries paints already.
     Json kept = Json::array();
-    for (Json& c : root["components"])
+    bool had = false;
+    for (Json& c : root["components"]) {
       if (c.value("type", "") != "LocomotiveDetails") kept.push_back(c);
+      else had = true;
+    }
+    if (!sheet && !had) continue;
     root["components"] = std::move(kept);
-    // The tender's sheet stays empty: the lobby shows the locomotive's.
-    root["components"].push_back(details(*sheet, renderers, file.path == kTenderFile ? nullptr : controllerOf(root)));
+    if (sheet) {
+      const std::vector<int> renderers = paintRenderers(root);
+      if (renderers.empty()) {
+        error = file.path + ": no painted shell (Body/LODn paint) to put the paints on";
+        return false;
+      }
+      root["components"].push_back(details(*sheet, renderers, carrier ? nullptr : controllerOf(root)));
+    }
     file.text = doc.dump(1) + "\n";
   }
   return true;

@@ -24,9 +24,13 @@ struct LocomotiveSheet {
 // The locomotives as the lobby lists them: diesel, electric, steam. New ones are appended only,
 // so a stored choice keeps its meaning.
 const std::vector<LocomotiveSheet>& locomotiveSheets();
-// The tender's template: it carries the steam locomotive's paints.
-constexpr const char* kTenderFile = "templates/tender.json";
-constexpr const char* kTenderOf = "steam";
+// Vehicles that carry a locomotive's paints (and locoID) without being one the lobby lists: the
+// steam locomotive's tender, and the diesel that runs as a wagon. Their data sheet stays empty.
+struct PaintCarrier {
+  const char* file;
+  const char* locoID;
+};
+inline constexpr PaintCarrier kPaintCarriers[] = {{"templates/tender.json", "steam"}, {"templates/diesel_unit.json", "diesel"}};
 
 // Adds the LocomotiveDetails to the dressed templates among `files`; false with `error` naming
 // the template when one has no painted shell.

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "FreightStock.h"
 #include "StockMeshes.h"
 #include "StockPaints.h"
 
@@ -698,6 +699,7 @@ bool dressTemplates(const std::filesystem::path& content, const std::vector<std:
     return false;
   }
   out = d.files();
+  if (!freightStock(out, error)) return false;
   return addPaints(out, error);
 }
 
