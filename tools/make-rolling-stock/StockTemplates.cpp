@@ -12,6 +12,7 @@
 #include "Cabs.h"
 #include "FreightStock.h"
 #include "StockMeshes.h"
+#include "StockPaints.h"
 
 namespace stock {
 
@@ -702,7 +703,8 @@ bool dressTemplates(const std::filesystem::path& content, const std::vector<std:
     return false;
   }
   out = d.files();
-  return freightStock(out, error);
+  if (!freightStock(out, error)) return false;
+  return addPaints(out, error);
 }
 
 }  // namespace stock
