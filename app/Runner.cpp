@@ -9,6 +9,7 @@
 
 #include "game/StartupMode.h"
 #include "game/StateHash.h"
+#include "platform/ads/AdsSystem.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Core.h"
 #include "platform/fx/FxSystem.h"
@@ -106,6 +107,8 @@ int runGame(const Options& options) {
   engine.addSystem(&audio);
   platform::fx::FxSystem fx;
   engine.addSystem(&fx);
+  platform::ads::AdsSystem ads;
+  engine.addSystem(&ads);
 
 
   // Declared after every system, so the scene goes before they do.
