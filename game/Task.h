@@ -53,5 +53,15 @@ class Task : public platform::Component {
   // steps[currentStep], or null (with an error logged) when currentStep is outside the list.
   TaskStep* CurrentStep();
 
+  void DoTask();
+  void DoStep();
+  void NextStep();
+  // The calls are copied into the routine, so it fires what the step held when it started.
+  platform::Routine DoLateAction(platform::EventList _actions, float _delay);
+  void TaskFinish();
+  void TaskFailure();
+  void DoTaskAction(int _taskActionID);
+  void EnableControllUI(bool _enable);
+
   static void describe(platform::TypeBuilder<Task>& t);
 };

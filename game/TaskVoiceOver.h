@@ -22,5 +22,11 @@ class TaskVoiceOver : public platform::Component {
   float timePassed = 0.0f;  // time of the subtitle shown last
   std::vector<voiceOverTexts> subtitles;
 
+  void PlayVoiceOver();
+  platform::Routine SetSubtitle();
+
   static void describe(platform::TypeBuilder<TaskVoiceOver>& t);
+
+ private:
+  float startedAt_ = 0.0f;  // game time of the last PlayVoiceOver
 };
