@@ -88,6 +88,7 @@ int runGame(const Options& options) {
   platform::physics::PhysicsSystem physics;
   engine.addSystem(&physics);
   platform::ui::UISystem ui;
+  ui.drawOverlays = !options.hideUi;
   engine.addSystem(&ui);
 
   std::string error;

@@ -47,7 +47,7 @@ bool shoot(const std::string& game, const house_ads::Entry& e, const std::filesy
   platform::Prefs::setString("GAME-MODE", e.mode);
   platform::Prefs::setInt(e.mode == "SERVICE" ? "TASK-ID" : "SELECTED-LOCOMOTIVE", e.index);
   if (!platform::Prefs::save()) return error = "cannot write " + prefs, false;
-  std::vector<std::string> args = {game, "--scene", "1", "--seconds", "3", "--seed", "1", "--prefs", prefs, "--screenshot", shot};
+  std::vector<std::string> args = {game, "--scene", "1", "--seconds", "3", "--seed", "1", "--prefs", prefs, "--hide-ui", "--screenshot", shot};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
