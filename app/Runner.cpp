@@ -9,6 +9,7 @@
 
 #include "game/StateHash.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/gallery/Gallery.h"
 #include "platform/core/Core.h"
 #include "platform/fx/FxSystem.h"
 #include "platform/input/InputSystem.h"
@@ -107,6 +108,9 @@ int runGame(const Options& options) {
   engine.addSystem(&audio);
   platform::fx::FxSystem fx;
   engine.addSystem(&fx);
+  if (!options.pictures.empty()) platform::gallery::setPicturesFolder(options.pictures);
+  platform::gallery::GallerySystem gallery;
+  engine.addSystem(&gallery);
 
 
   // Declared after every system, so the scene goes before they do.
