@@ -103,13 +103,17 @@ platform::Routine PhotoCapture::TakeScreenshotAndSave(std::string _fn, std::shar
   if (preview) preview->setTexture(std::shared_ptr<platform::render::Texture>());
 }
 
+void PhotoCapture::ClosePreview() { setShown(effectCanvas.get(), false); }
+
 void PhotoCapture::describe(platform::TypeBuilder<PhotoCapture>& t) {
   t.field("canvas", &PhotoCapture::canvas)
       .field("effectCanvas", &PhotoCapture::effectCanvas)
       .field("uiEffect", &PhotoCapture::uiEffect)
       .field("sfx", &PhotoCapture::sfx)
       .field("preview", &PhotoCapture::preview);
-  t.op("TakeScreenshot", &PhotoCapture::TakeScreenshot).op("SaveScreenshot", &PhotoCapture::SaveScreenshot);
+  t.op("TakeScreenshot", &PhotoCapture::TakeScreenshot)
+      .op("SaveScreenshot", &PhotoCapture::SaveScreenshot)
+      .op("ClosePreview", &PhotoCapture::ClosePreview);
 }
 
 PLATFORM_REGISTER(PhotoCapture);

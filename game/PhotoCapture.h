@@ -22,6 +22,8 @@ class PhotoCapture : public platform::Component {
 
   void TakeScreenshot();
   void SaveScreenshot();
+  // Hides the preview (its close button).
+  void ClosePreview();
   platform::Routine TakeScreenshotProccess();
   platform::Routine EnableCanvas(bool _playAnimation);
   platform::Routine TakeScreenshotAndSave(std::string _fn, std::shared_ptr<platform::render::Texture> ss);
