@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "game/PhotoCapture.h"
+#include "game/PlayerSettings.h"
+#include "platform/audio/AudioSystem.h"
 #include "game/SettingsApplier.h"
 #include "game/SettingsManager.h"
 #include "platform/gallery/Gallery.h"
@@ -238,6 +240,35 @@ TEST_F(SettingsTest, TheApplierSetsEveryVirtualCameraAndTheFog) {
     EXPECT_EQ(render::RenderSettings::current().fogEndDistance, c.expect);
     EXPECT_EQ(log.count(log::Level::Warning) > 0, c.warns);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SettingsTest, VolumeIsStoredClampedAndAppliedAndFullScreenNeedsAWindow) {
+  audio::AudioSystem sound(audio::AudioSystem::Output::Silent);
+  engine.addSystem(&sound);
+  Prefs::setFloat("SoundVolume", 0.4f);
+  Prefs::setInt("FullScreen", 1);
+  SceneObject* o = engine.createObject("Settings");
+  auto* s = o->addComponent<PlayerSettings>();
+  SceneObject* t = engine.createObject("Full screen", o);
+  s->fullScreenToggle.reset(t->addComponent<ui::Toggle>());
+  engine.frame(1.0f / 60);
+  EXPECT_FLOAT_EQ(sound.masterVolume(), 0.4f);
+  // Headless there is no window to make full screen: the switch is not offered.
+  EXPECT_FALSE(t->activeSelf());
+  struct Case {
+    float in, stored;
+  } cases[] = {{0.7f, 0.7f}, {1.5f, 1.0f}, {-2.0f, 0.0f}, {std::nanf(""), 1.0f}};
+  for (const Case& c : cases) {
+    s->SetVolume(c.in);
+    EXPECT_FLOAT_EQ(Prefs::getFloat("SoundVolume", -1), c.stored);
+    EXPECT_FLOAT_EQ(sound.masterVolume(), c.stored);
+  }
+  engine.shutdown();
+  engine.removeSystem(&sound);
 }
 
 }  // namespace
