@@ -145,6 +145,22 @@ TEST_F(Content, EventListWithValuePassesItToDynamicCalls) {
   EXPECT_FLOAT_EQ(heard, 0.75f);
 }
 
+TEST_F(Content, EventListsShowAndHideObjects) {
+  load(R"({"objects": [{"name": "Marker", "id": 1, "active": false},
+     {"name": "A", "components": [{"type": "Holder", "fields": {"onFire": [
+       {"target": {"ref": 1}, "component": "SceneObject", "op": "SetActive", "arg": true},
+       {"target": {"ref": 1}, "component": "SceneObject", "op": "Destroy"}]}}]}]})");
+  SceneObject* marker = nullptr;
+  for (auto& r : engine.scene().roots())
+    if (r->name() == "Marker") marker = r.get();
+  ASSERT_NE(marker, nullptr);
+  log::Capture cap;
+  engine.find("A")->getComponent<Holder>()->onFire.fire();
+  EXPECT_TRUE(marker->activeSelf());
+  EXPECT_EQ(cap.count(log::Level::Warning), 1);  // an object has no other operation
+  EXPECT_TRUE(marker->alive());
+}
+
 TEST_F(Content, CallsToMissingTargetsWarnAndGoOn) {
   SceneObject* o = engine.createObject("A");
   auto* h = o->addComponent<Holder>();

@@ -12,6 +12,17 @@ void invokePersistentCall(const PersistentCall& call, const Arg& dynamicValue) {
     return;
   }
   const Arg& arg = call.dynamic ? dynamicValue : call.arg;
+  // The object's own operation: content shows and hides objects (markers, panels) this way.
+  if (call.component == "SceneObject") {
+    if (call.op == "SetActive") {
+      const bool* on = std::get_if<bool>(&arg);
+      const int* n = std::get_if<int>(&arg);
+      target->setActive(on ? *on : n && *n != 0);
+      return;
+    }
+    log::warning("an event list calls '" + call.op + "' on '" + target->path() + "'; an object itself has only SetActive");
+    return;
+  }
   for (auto& c : target->components()) {
     const TypeInfo* t = c->type();
     if (!t) continue;
