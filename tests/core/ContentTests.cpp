@@ -148,17 +148,17 @@ TEST_F(Content, EventListWithValuePassesItToDynamicCalls) {
 TEST_F(Content, EventListsShowAndHideObjects) {
   load(R"({"objects": [{"name": "Marker", "id": 1, "active": false},
      {"name": "A", "components": [{"type": "Holder", "fields": {"onFire": [
-       {"target": {"ref": 1}, "component": "SceneObject", "op": "SetActive", "arg": true},
-       {"target": {"ref": 1}, "component": "SceneObject", "op": "Destroy"}]}}]}]})");
+       {"target": {"ref": 1}, "component": "SceneObject", "op": "SetActive", "arg": true}]}}]}]})");
   SceneObject* marker = nullptr;
   for (auto& r : engine.scene().roots())
     if (r->name() == "Marker") marker = r.get();
   ASSERT_NE(marker, nullptr);
-  log::Capture cap;
   engine.find("A")->getComponent<Holder>()->onFire.fire();
   EXPECT_TRUE(marker->activeSelf());
-  EXPECT_EQ(cap.count(log::Level::Warning), 1);  // an object has no other operation
-  EXPECT_TRUE(marker->alive());
+  // An object has no other operation of its own.
+  auto bad = loadObjects(json::parse(R"({"objects": [{"name": "A", "id": 1, "components": [{"type": "Holder", "fields":
+     {"onFire": [{"target": {"ref": 1}, "component": "SceneObject", "op": "Destroy"}]}}]}]})"), "bad.json");
+  EXPECT_NE(bad.error.find("SetActive"), std::string::npos) << bad.error;
 }
 
 TEST_F(Content, CallsToMissingTargetsWarnAndGoOn) {

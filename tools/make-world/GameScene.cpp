@@ -6,6 +6,7 @@
 #include <set>
 
 #include "ContentIds.h"
+#include "Services.h"
 #include "Turnout.h"
 #include "platform/core/Content.h"
 #include "world/Bezier.h"
@@ -666,6 +667,7 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
                       {"rotation", heading}},
                  json{{"name", "Wagon choices"}, {"active", false}, {"children", holders}}, spawner})
     scene.push_back(o);
+  if (!addServices(contentDir, plan, scene, out, error)) return false;
   out.files[kGameScene] = json{{"objects", scene}}.dump(1) + "\n";
   return true;
 }

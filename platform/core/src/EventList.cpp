@@ -64,8 +64,10 @@ void readCalls(std::vector<PersistentCall>& calls, const json& j, LoadContext& c
       if (!cj["component"].is_string()) return c.fail("an event call's \"component\" must be a type name");
       pc.component = cj["component"].get<std::string>();
       const TypeInfo* t = TypeRegistry::get().find(pc.component);
-      if (!t) return c.fail("an event call names the unknown component type '" + pc.component + "'");
-      if (!t->op(pc.op)) return c.fail("'" + pc.component + "' has no operation '" + pc.op + "'");
+      if (pc.component == "SceneObject") {
+        if (pc.op != "SetActive") return c.fail("an object itself has only the operation SetActive, not '" + pc.op + "'");
+      } else if (!t) return c.fail("an event call names the unknown component type '" + pc.component + "'");
+      else if (!t->op(pc.op)) return c.fail("'" + pc.component + "' has no operation '" + pc.op + "'");
     }
     if (cj.contains("dynamic")) pc.dynamic = cj["dynamic"].is_boolean() && cj["dynamic"].get<bool>();
     if (cj.contains("arg")) {
