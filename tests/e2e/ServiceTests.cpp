@@ -15,6 +15,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/physics/PhysicsSystem.h"
+#include "platform/ui/Ui.h"
 #include "track/RailroadSwitch_v3.h"
 #include "train/TrainController_v3.h"
 
@@ -168,6 +169,22 @@ TEST_F(Services, FirstRunThroughTheYardAndThePassingLoop) {
   EXPECT_EQ(step(), 3);
   wait(7);
   expectFinishedCleanly();
+
+  // RESTART on the finish panel starts the same service again from its beginning.
+  TaskManager* before = manager;
+  run->engine.find("Canvas/Finish panel/Box/Buttons/Restart button")->getComponent<ui::Button>()->press();
+  run->frames(2);
+  manager = TaskManager::Instance.get();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_NE(manager, before);
+  EXPECT_EQ(step(), 0);
+  EXPECT_NEAR(x(), 160.0f, 1.0f);
+  EXPECT_FALSE(shownNow("Finish panel"));
+  // MAIN MENU goes back to the lobby.
+  run->engine.find("Canvas/Finish panel")->setActive(true);
+  run->engine.find("Canvas/Finish panel/Box/Buttons/Main menu button")->getComponent<ui::Button>()->press();
+  run->frames(2);
+  EXPECT_EQ(run->engine.activeSceneIndex(), 0);
 }
 
 TEST_F(Services, WagonsForTheTownCoupledInTheSidingAndPushedToThePlatform) {

@@ -54,7 +54,7 @@ json call(int target, const char* component, const char* op, json arg = nullptr)
 
 // Scene ids of the services' own objects, clear of the game scene's.
 enum : int {
-  CONTROLS = 20000, MANAGER, SUB_BAR, SUB_TEXT, FINISH, FAILURE, FAILURE_TEXT, FAILURE_BUTTONS,
+  CONTROLS = 20000, MANAGER, GAME_CORE, SUB_BAR, SUB_TEXT, FINISH, FAILURE, FAILURE_TEXT, FAILURE_BUTTONS,
   SERVICES = 20100,  // + 10 × service
 };
 
@@ -397,8 +397,19 @@ bool addServices(const std::string& contentDir, const Plan& plan, json& scene, O
                   {"components", {rect({0.5, 0}, {0.5, 0}, {-30, 170}, {620, 84}), image({0, 0, 0, 0.55}, false)}},
                   {"children",
                    {{{"name", "Subtitle"}, {"id", SUB_TEXT}, {"components", {rect({0, 0}, {1, 1}, {0, 0}, {-24, -8}), text("", 22, {1, 1, 1, 1}, false)}}}}}});
-  // Restart and main menu are the game core's; until it is in the scene they only show.
-  const json restart = json::array(), menu = json::array();
+  // Restart and main menu are the game core's: the scene's own, or one placed here.
+  int core = 0;
+  for (json& o : scene)
+    for (const json& c : o.value("components", json::array()))
+      if (!core && c.value("type", "") == "GameCore") {
+        if (!o.contains("id")) o["id"] = GAME_CORE;
+        core = o["id"];
+      }
+  if (!core) {
+    core = GAME_CORE;
+    scene.push_back({{"name", "Game core"}, {"id", core}, {"components", {{{"type", "GameCore"}}}}});
+  }
+  const json restart = {call(core, "GameCore", "Restart")}, menu = {call(core, "GameCore", "GoToMainMenu")};
   json finishButtons = {{"name", "Buttons"},
                         {"children",
                          {button("Restart button", {-240, -100}, "RESTART", restart), button("Main menu button", {0, -100}, "MAIN MENU", menu),
