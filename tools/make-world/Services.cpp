@@ -393,10 +393,10 @@ bool addServices(const std::string& contentDir, const Plan& plan, json& scene, O
   kept.push_back({{"name", "Subtitle bar"},
                   {"id", SUB_BAR},
                   {"active", false},
-                  // Clear of the sliders, the toggles and the cab buttons; long lines wrap onto a second.
-                  {"components", {rect({0.5, 0}, {0.5, 0}, {-30, 170}, {620, 84}), image({0, 0, 0, 0.55}, false)}},
+                  // Clear of the wagon column, the toggles and the cab buttons; long lines wrap.
+                  {"components", {rect({0.5, 0}, {0.5, 0}, {42, 180}, {496, 96}), image({0, 0, 0, 0.55}, false)}},
                   {"children",
-                   {{{"name", "Subtitle"}, {"id", SUB_TEXT}, {"components", {rect({0, 0}, {1, 1}, {0, 0}, {-24, -8}), text("", 22, {1, 1, 1, 1}, false)}}}}}});
+                   {{{"name", "Subtitle"}, {"id", SUB_TEXT}, {"components", {rect({0, 0}, {1, 1}, {0, 0}, {-20, -8}), text("", 21, {1, 1, 1, 1}, false)}}}}}});
   // Restart and main menu are the game core's: the scene's own, or one placed here.
   int core = 0;
   for (json& o : scene)
