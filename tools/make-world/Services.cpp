@@ -384,10 +384,10 @@ bool addServices(const std::string& contentDir, const Plan& plan, json& scene, O
   }
 
   // ---- the scene: the driving controls under one holder, the subtitle line, the panels
-  json kept = json::array(), controls = json::array();
+  json kept = json::array(), controls = json::array(), onTop = json::array();
   for (json& c : (*canvas)["children"]) {
     const std::string n = c.value("name", "");
-    (n == "Map" || n == "Switch Buttons" ? kept : controls).push_back(c);
+    (n == "Map" || n == "Switch Buttons" ? kept : n == "Pause panel" ? onTop : controls).push_back(c);
   }
   kept.push_back({{"name", "Driving controls"}, {"id", CONTROLS}, {"components", {filling()}}, {"children", controls}});
   kept.push_back({{"name", "Subtitle bar"},
@@ -429,6 +429,7 @@ bool addServices(const std::string& contentDir, const Plan& plan, json& scene, O
       c["components"].push_back({{"type", "DescriptionUIText"},
                                  {"id", FAILURE + 500},
                                  {"fields", {{"text", {{"ref", FAILURE_TEXT}}}, {"button", {{"ref", FAILURE_BUTTONS}}}, {"delay", 0.06}}}});
+  for (json& c : onTop) kept.push_back(c);  // the pause panel dims everything, the panels too
   (*canvas)["children"] = kept;
 
   // ---- each service's scene actions, and the manager that starts the chosen one
