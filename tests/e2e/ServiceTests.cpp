@@ -9,6 +9,9 @@
 
 #include "GameRun.h"
 #include "game/DescriptionUIText.h"
+#include "game/LobbyScene.h"
+#include "game/LocomotiveDetails.h"
+#include "game/UILobbyServiceButton.h"
 #include "game/Task.h"
 #include "game/TaskManager.h"
 #include "game/TaskVoiceOver.h"
@@ -132,6 +135,7 @@ struct Services : ::testing::Test {
       }
     }
   }
+  void playFirstRun();
   void expectFinishedCleanly() {
     EXPECT_TRUE(shownNow("Finish panel"));
     EXPECT_FALSE(shownNow("Failure panel"));
@@ -147,9 +151,8 @@ struct Services : ::testing::Test {
   }
 };
 
-TEST_F(Services, FirstRunThroughTheYardAndThePassingLoop) {
-  start(0);
-  if (HasFatalFailure()) return;
+// Service 00 from its start to the finish panel.
+void Services::playFirstRun() {
   EXPECT_EQ(step(), 0);
   auto* voice = task()->steps[0].voiceOver.get();
   ASSERT_NE(voice, nullptr);
@@ -169,6 +172,13 @@ TEST_F(Services, FirstRunThroughTheYardAndThePassingLoop) {
   EXPECT_EQ(step(), 3);
   wait(7);
   expectFinishedCleanly();
+}
+
+TEST_F(Services, FirstRunThroughTheYardAndThePassingLoop) {
+  start(0);
+  if (HasFatalFailure()) return;
+  playFirstRun();
+  if (HasFatalFailure()) return;
 
   // RESTART on the finish panel starts the same service again from its beginning.
   TaskManager* before = manager;
@@ -180,11 +190,56 @@ TEST_F(Services, FirstRunThroughTheYardAndThePassingLoop) {
   EXPECT_EQ(step(), 0);
   EXPECT_NEAR(x(), 160.0f, 1.0f);
   EXPECT_FALSE(shownNow("Finish panel"));
-  // MAIN MENU goes back to the lobby.
-  run->engine.find("Canvas/Finish panel")->setActive(true);
-  run->engine.find("Canvas/Finish panel/Box/Buttons/Main menu button")->getComponent<ui::Button>()->press();
+}
+
+// The whole way a player takes: in the lobby the second locomotive and its second paint, the
+// first service from its button, played to its finish, and MAIN MENU back to the same choice.
+TEST_F(Services, FromTheLobbyTheFirstServiceToItsFinishAndBackToTheSameChoice) {
+  logs = std::make_unique<log::Capture>();
+  run = std::make_unique<e2e::GameRun>(std::string(E2E_SCRIPTS) + "/idle.txt", 3, world.get(),
+                                       [this] { Engine::current().addSystem(&sound); });
+  ASSERT_TRUE(run->ok()) << run->error;
+  ASSERT_TRUE(run->engine.loadSceneNow(0, run->error)) << run->error;
   run->frames(2);
-  EXPECT_EQ(run->engine.activeSceneIndex(), 0);
+  auto press = [&](const char* path) {
+    SceneObject* o = run->engine.find(path);
+    ASSERT_NE(o, nullptr) << path;
+    o->getComponent<ui::Button>()->press();
+    run->frames(2);
+  };
+  press("Canvas/Locomotive panel/Locomotive stepper/Next");
+  press("Canvas/Locomotive panel/Paint stepper/Next");
+  press("Canvas/Locomotive panel/Services button");
+  auto* lobby = run->engine.findObjectOfType<LobbyScene>();
+  ASSERT_NE(lobby, nullptr);
+  EXPECT_EQ(lobby->selectedLoco, 1);
+  UILobbyServiceButton* first = nullptr;
+  for (auto* b : run->engine.findObjectsOfType<UILobbyServiceButton>())
+    if (b->taskID == 0 && b->sceneObject().activeInHierarchy()) first = b;
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->txt_btnTitle->text(), "00. First Run");
+  first->getComponent<ui::Button>()->press();
+  run->frames(2);
+  ASSERT_EQ(run->engine.activeSceneIndex(), 1);
+  manager = TaskManager::Instance.get();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_NE(task(), nullptr);
+  stepStarted = {Time::time()};
+  shown.clear();
+  watch();
+  run->panel()->automaticBrakes->setIsOn(false);
+  playFirstRun();
+  if (HasFatalFailure()) return;
+
+  press("Canvas/Finish panel/Box/Buttons/Main menu button");
+  ASSERT_EQ(run->engine.activeSceneIndex(), 0);
+  lobby = run->engine.findObjectOfType<LobbyScene>();
+  ASSERT_NE(lobby, nullptr);
+  EXPECT_EQ(lobby->selectedLoco, 1);
+  ASSERT_TRUE(lobby->locos[1]);
+  EXPECT_TRUE(lobby->locos[1]->activeSelf());
+  EXPECT_EQ(lobby->locos[1]->getComponent<LocomotiveDetails>()->selectedPaint, 1);
+  EXPECT_EQ(Prefs::getInt("SELECTED-LOCOMOTIVE", -1), 1);
 }
 
 TEST_F(Services, WagonsForTheTownCoupledInTheSidingAndPushedToThePlatform) {
