@@ -38,34 +38,42 @@ void LinkedSplineFollower::FollowMaster(float offset) {
   const int splineCount = static_cast<int>(m._normalizedOrientedPoints.size());
   if (!m.PointsOf(m._currentSplineIndex)) return;
 
-  // The master's place as a fractional point index; this follower hangs `offset` points behind it
-  // in the list's order, whichever way the train runs.
+  // The master's place as a fractional point index; this follower hangs `offset` behind it in the
+  // list's order, whichever way the train runs.
   const float s = std::clamp(m._segmentProgress, 0.0f, 1.0f);
   float f = forward ? static_cast<float>(m._currentPointIndex) + s : static_cast<float>(m._currentPointIndex) - s;
-  f -= offset;
   _currentSplineIndex = m._currentSplineIndex;
 
-  // Walk back (or on, for a negative offset) over the neighbouring splines; each spline is
-  // counted once per step so that an unusable one is passed over and the loop always ends.
-  int walk = 0;
+  // Walk `offset` metres back (forward for a negative offset) over the sampled points, spline by
+  // spline, with each spline's own spacing, so the chain keeps its spacing across spline changes.
+  // An unusable spline is passed over; the guard ends the walk on a list that wraps onto itself.
+  float remaining = offset;
   for (int guard = 0; guard <= 2 * splineCount + 1; ++guard) {
     const SplineFollower::Points* pts = m.PointsOf(_currentSplineIndex);
     if (pts) {
+      const float sp = m.SpacingOf(_currentSplineIndex);
       const float last = static_cast<float>(pts->size() - 1);
-      if (f < 0.0f) walk = -1;
-      else if (f > last) walk = 1;
-      else break;
+      f = std::clamp(f, 0.0f, last);
+      const float available = remaining >= 0.0f ? f * sp : (last - f) * sp;
+      if (std::fabs(remaining) <= available) {
+        f -= remaining / sp;
+        remaining = 0;
+        break;
+      }
+      remaining = remaining >= 0.0f ? remaining - available : remaining + available;
     }
-    if (walk < 0) {
+    if (remaining >= 0.0f) {
       ChangeSpline(-1);
       if (HasOverflown()) {
         CalculateOverflownPosition(offset);
         return;
       }
-      if (const auto* prev = m.PointsOf(_currentSplineIndex)) f += static_cast<float>(prev->size() - 1);
+      if (const auto* prev = m.PointsOf(_currentSplineIndex)) f = static_cast<float>(prev->size() - 1);
     } else {
-      if (pts) f -= static_cast<float>(pts->size() - 1);
+      const int before = _currentSplineIndex;
       ChangeSpline(1);
+      if (_currentSplineIndex == before) break;  // the end of an open list: hold there
+      f = 0.0f;
     }
   }
   const SplineFollower::Points* pts = m.PointsOf(_currentSplineIndex);

@@ -236,11 +236,14 @@ void SplineBasedLocomotive::ChangeRoute(Route* newRoute) {
   ApplyRoute(newRoute);
   // The route manager's sampling, or one made now when the route comes without it.
   if (newRoute && newRoute->NormalizedRoute().size() == splines.size())
+  {
     _normalizedOrientedPoints = newRoute->NormalizedRoute();
-  else
+    SamplingChanged();
+  } else
     NormalizeOrientedPoints();
   if (splines.empty()) {
     _normalizedOrientedPoints.clear();
+    SamplingChanged();
     return;
   }
   const int n = static_cast<int>(splines.size());

@@ -30,6 +30,23 @@ const SplineFollower::Points* SplineFollower::PointsOf(int i) const {
   return p.size() >= 2 ? &p : nullptr;
 }
 
+float SplineFollower::SpacingOf(int i) const {
+  if (i < 0 || i >= static_cast<int>(spacing_.size())) return 1.0f;
+  return spacing_[static_cast<size_t>(i)];
+}
+
+void SplineFollower::SamplingChanged() {
+  spacing_.assign(_normalizedOrientedPoints.size(), 1.0f);
+  for (size_t i = 0; i < _normalizedOrientedPoints.size(); ++i) {
+    const Points& p = _normalizedOrientedPoints[i];
+    if (p.size() < 2) continue;
+    float total = 0;
+    for (size_t k = 1; k < p.size(); ++k) total += glm::length(p[k].Position() - p[k - 1].Position());
+    const float mean = total / static_cast<float>(p.size() - 1);
+    if (mean > 0.0f && std::isfinite(mean)) spacing_[i] = mean;
+  }
+}
+
 float SplineFollower::GetConvertedSpeedUnit() const {
   if (!std::isfinite(speed)) return 0.0f;
   switch (speedUnit) {
@@ -55,6 +72,7 @@ void SplineFollower::NormalizeOrientedPoints() {
     }
     _normalizedOrientedPoints[i] = s->CalculateOrientedPoints(spacingFor(d), false, 10.0f);
   }
+  SamplingChanged();
 }
 
 bool SplineFollower::ValidateOrientedPoints(int i) {
@@ -68,11 +86,13 @@ bool SplineFollower::ValidateOrientedPoints(int i) {
   const float d = s->GetTotalDistance(false);
   if (!usableLength(d)) {
     _normalizedOrientedPoints[static_cast<size_t>(i)].clear();
+    SamplingChanged();
     if (warnedEmpty_.insert(i).second)
       platform::log::warning(name() + ": spline " + s->name() + " has no length to follow; it is skipped.");
     return false;
   }
   _normalizedOrientedPoints[static_cast<size_t>(i)] = s->CalculateOrientedPoints(spacingFor(d), true, 10.0f);
+  SamplingChanged();
   return PointsOf(i) != nullptr;
 }
 

@@ -67,6 +67,10 @@ class SplineFollower : public platform::Component {
   }
   // The sampled points of spline i, or null when it has fewer than two (nothing to move along).
   const Points* PointsOf(int i) const;
+  // The mean distance between neighbouring points of spline i's sampling (1 without one).
+  float SpacingOf(int i) const;
+  // Call after replacing the sampling: the chain measures its offsets with the spacings.
+  void SamplingChanged();
 
   // ---- operations ----
   void MoveToStartPosition();
@@ -117,6 +121,7 @@ class SplineFollower : public platform::Component {
 
  private:
   std::set<int> warnedEmpty_;
+  std::vector<float> spacing_;
   int segmentSpline_ = -1;
   const OrientedPoint* segmentData_ = nullptr;
 };
