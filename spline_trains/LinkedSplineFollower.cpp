@@ -35,7 +35,6 @@ void LinkedSplineFollower::FollowMaster(float offset) {
   if (!_master || _master->_normalizedOrientedPoints.empty() || !std::isfinite(offset)) return;
   const SplineFollower& m = *_master;
   const bool forward = m._goingForward;
-  const int splineCount = static_cast<int>(m._normalizedOrientedPoints.size());
   if (!m.PointsOf(m._currentSplineIndex)) return;
 
   // The master's place as a fractional point index; this follower hangs `offset` behind it in the
@@ -44,38 +43,13 @@ void LinkedSplineFollower::FollowMaster(float offset) {
   float f = forward ? static_cast<float>(m._currentPointIndex) + s : static_cast<float>(m._currentPointIndex) - s;
   _currentSplineIndex = m._currentSplineIndex;
 
-  // Walk `offset` metres back (forward for a negative offset) over the sampled points, spline by
-  // spline, with each spline's own spacing, so the chain keeps its spacing across spline changes.
-  // An unusable spline is passed over; the guard ends the walk on a list that wraps onto itself.
-  float remaining = offset;
-  for (int guard = 0; guard <= 2 * splineCount + 1; ++guard) {
-    const SplineFollower::Points* pts = m.PointsOf(_currentSplineIndex);
-    if (pts) {
-      const float sp = m.SpacingOf(_currentSplineIndex);
-      const float last = static_cast<float>(pts->size() - 1);
-      f = std::clamp(f, 0.0f, last);
-      const float available = remaining >= 0.0f ? f * sp : (last - f) * sp;
-      if (std::fabs(remaining) <= available) {
-        f -= remaining / sp;
-        remaining = 0;
-        break;
-      }
-      remaining = remaining >= 0.0f ? remaining - available : remaining + available;
-    }
-    if (remaining >= 0.0f) {
-      ChangeSpline(-1);
-      if (HasOverflown()) {
-        CalculateOverflownPosition(offset);
-        return;
-      }
-      if (const auto* prev = m.PointsOf(_currentSplineIndex)) f = static_cast<float>(prev->size() - 1);
-    } else {
-      const int before = _currentSplineIndex;
-      ChangeSpline(1);
-      if (_currentSplineIndex == before) break;  // the end of an open list: hold there
-      f = 0.0f;
-    }
+  int spline = _currentSplineIndex;
+  if (!m.Walk(spline, f, offset, _followerBehaviour)) {
+    _currentSplineIndex = -1;
+    CalculateOverflownPosition(offset);
+    return;
   }
+  _currentSplineIndex = spline;
   const SplineFollower::Points* pts = m.PointsOf(_currentSplineIndex);
   if (!pts) return;
   const int n = static_cast<int>(pts->size());
@@ -98,8 +72,10 @@ void LinkedSplineFollower::FollowMaster(float offset) {
   _endPosition = b.Position();
   _endRotation = b.Rotation();
   const float u = std::clamp(_segmentProgress, 0.0f, 1.0f);
-  transform().setPositionAndRotation(platform::math::lerp(_startPosition, _endPosition, u),
-                                     platform::math::slerp(_startRotation, _endRotation, u));
+  platform::Vec3 position = platform::math::lerp(_startPosition, _endPosition, u);
+  platform::Quat rotation = platform::math::slerp(_startRotation, _endRotation, u);
+  m.ChordPose(_currentSplineIndex, f, 0.5f * followingOffset, position, rotation, _followerBehaviour);
+  transform().setPositionAndRotation(position, rotation);
 }
 
 }  // namespace Varnock::Splines

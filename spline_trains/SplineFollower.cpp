@@ -47,6 +47,71 @@ void SplineFollower::SamplingChanged() {
   }
 }
 
+bool SplineFollower::Walk(int& spline, float& f, float metres, LinkedFollowerBehaviour behaviour) const {
+  const int count = static_cast<int>(_normalizedOrientedPoints.size());
+  if (count == 0 || !std::isfinite(metres) || !std::isfinite(f)) return false;
+  auto step = [&](int delta) {
+    spline += delta;
+    if (behaviour == LinkedFollowerBehaviour::Overflow) {
+      if (spline < 0) spline = -1;
+      else if (spline > count - 1) spline = count - 1;
+    } else {
+      if (spline < 0) spline = count - 1;
+      else if (spline > count - 1) spline = 0;
+    }
+  };
+  float remaining = metres;
+  // Each spline is passed at most twice, so a list that wraps onto itself ends the walk.
+  for (int guard = 0; guard <= 2 * count + 1; ++guard) {
+    if (const Points* pts = PointsOf(spline)) {
+      const float sp = SpacingOf(spline);
+      const float last = static_cast<float>(pts->size() - 1);
+      f = std::clamp(f, 0.0f, last);
+      const float available = remaining >= 0.0f ? f * sp : (last - f) * sp;
+      if (std::fabs(remaining) <= available) {
+        f -= remaining / sp;
+        return true;
+      }
+      remaining = remaining >= 0.0f ? remaining - available : remaining + available;
+    }
+    if (remaining >= 0.0f) {
+      step(-1);
+      if (spline < 0) return false;
+      if (const Points* prev = PointsOf(spline)) f = static_cast<float>(prev->size() - 1);
+    } else {
+      const int before = spline;
+      step(1);
+      if (spline == before) return true;  // the end of an open list: hold there
+      f = 0.0f;
+    }
+  }
+  return PointsOf(spline) != nullptr;
+}
+
+Vec3 SplineFollower::PointAt(int spline, float f) const {
+  const Points* pts = PointsOf(spline);
+  if (!pts) return Vec3(0.0f);
+  const int n = static_cast<int>(pts->size());
+  f = std::clamp(f, 0.0f, static_cast<float>(n - 1));
+  const int k = std::clamp(static_cast<int>(std::floor(f)), 0, n - 2);
+  return platform::math::lerp((*pts)[static_cast<size_t>(k)].Position(), (*pts)[static_cast<size_t>(k + 1)].Position(),
+                              f - static_cast<float>(k));
+}
+
+void SplineFollower::ChordPose(int spline, float f, float half, Vec3& position, Quat& rotation,
+                               LinkedFollowerBehaviour behaviour) const {
+  if (!(half > 0.0f) || !std::isfinite(half)) return;
+  int s1 = spline, s2 = spline;
+  float f1 = f, f2 = f;
+  if (!Walk(s1, f1, -half, behaviour) || !Walk(s2, f2, half, behaviour)) return;
+  const Vec3 front = PointAt(s1, f1), rear = PointAt(s2, f2);
+  const Vec3 chord = front - rear;
+  if (glm::length(chord) < 1.5f * half) return;  // held at an open end
+  if (glm::dot(chord, rotation * platform::math::kForward) <= 0.0f) return;
+  rotation = platform::math::lookRotation(glm::normalize(chord), rotation * platform::math::kUp);
+  position = 0.5f * (front + rear);
+}
+
 float SplineFollower::GetConvertedSpeedUnit() const {
   if (!std::isfinite(speed)) return 0.0f;
   switch (speedUnit) {
@@ -264,6 +329,12 @@ void SplineFollower::FollowSpline() {
   const float t = std::clamp(_segmentProgress, 0.0f, 1.0f);
   _currentPosition = platform::math::lerp(_startPosition, _endPosition, t);
   _currentRotation = platform::math::slerp(_startRotation, _endRotation, t);
+  {
+    const float f = _goingForward ? _currentPointIndex + t : _currentPointIndex - t;
+    ChordPose(_currentSplineIndex, f, followersOffset, _currentPosition, _currentRotation,
+              followerBehaviour == SplineFollowerBehaviour::Loop ? LinkedFollowerBehaviour::Wrap
+                                                                 : LinkedFollowerBehaviour::Overflow);
+  }
   if (applySplineRotation) transform().setPositionAndRotation(_currentPosition, _currentRotation);
   else transform().setPosition(_currentPosition);
   UpdateLinkedFollowers();

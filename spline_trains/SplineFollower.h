@@ -69,6 +69,16 @@ class SplineFollower : public platform::Component {
   const Points* PointsOf(int i) const;
   // The mean distance between neighbouring points of spline i's sampling (1 without one).
   float SpacingOf(int i) const;
+  // Walks `metres` back along the list (forwards for a negative value) from fractional point
+  // index f of spline `spline`, spline by spline with each one's spacing; false when it runs off
+  // the start of the list with Overflow (off an open end forwards it holds at the end).
+  bool Walk(int& spline, float& f, float metres, LinkedFollowerBehaviour behaviour) const;
+  platform::Vec3 PointAt(int spline, float f) const;
+  // A vehicle `half` long each side of fractional point f stands with both ends on the track and
+  // its body along the chord between them, as a car on its bogies does, so that neighbours'
+  // couplers meet on curves too. Leaves the pose alone where it cannot (no length, an open end).
+  void ChordPose(int spline, float f, float half, platform::Vec3& position, platform::Quat& rotation,
+                 LinkedFollowerBehaviour behaviour) const;
   // Call after replacing the sampling: the chain measures its offsets with the spacings.
   void SamplingChanged();
 
