@@ -104,7 +104,10 @@ TEST_F(TrackBake, BadSplineFailsNamingSceneAndObject) {
   trackbaker::BakeOutput out;
   std::string error;
   EXPECT_FALSE(trackbaker::bakeScene(dir.string(), "scenes/bad.json", out, error));
-  EXPECT_NE(error.find("scenes/bad.json: World/Siding: Siding: the spline needs at least one curve"), std::string::npos)
+  // Refused as the scene loads, before anything is generated.
+  EXPECT_NE(error.find("scenes/bad.json: content error in scenes/bad.json: object 'World/Siding', component 'Spline': "
+                       "the spline has 3 control point positions"),
+            std::string::npos)
       << error;
   EXPECT_FALSE(trackbaker::bakeScene(dir.string(), "scenes/missing.json", out, error));
   EXPECT_NE(error.find("scenes/missing.json"), std::string::npos) << error;

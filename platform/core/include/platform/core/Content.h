@@ -9,6 +9,11 @@
 
 namespace platform {
 
+// Content nests at most this many JSON arrays and objects deep, and a tree of scene objects (with
+// the templates it places) at most kMaxObjectDepth levels; deeper content is refused by name.
+constexpr int kMaxJsonDepth = 512;
+constexpr int kMaxObjectDepth = 200;
+
 struct LoadResult {
   std::vector<std::unique_ptr<SceneObject>> roots;
   std::string error;  // names the file, the object path and the field
