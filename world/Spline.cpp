@@ -300,7 +300,12 @@ std::vector<OrientedPoint> Spline::CalculateOrientedPoints(float spacing, bool o
   std::vector<std::pair<SceneObject*, bool>> hidden;
   std::vector<std::pair<physics::ColliderBase*, bool>> switchedOff;
   if (probing) {
-    for (auto* ignored : sceneObject().getComponentsInChildren<SMR_IgnoredObject>(true)) {
+    // Every marked object in the scene, wherever it stands: a bridge or platform beside the
+    // track is as much in the probe's way as one under the spline's own object.
+    std::vector<SMR_IgnoredObject*> ignoredObjects;
+    if (Engine* engine = Engine::currentOrNull()) ignoredObjects = engine->findObjectsOfType<SMR_IgnoredObject>(true);
+    else ignoredObjects = sceneObject().getComponentsInChildren<SMR_IgnoredObject>(true);
+    for (auto* ignored : ignoredObjects) {
       SceneObject& o = ignored->sceneObject();
       hidden.emplace_back(&o, o.activeSelf());
     }

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -520,6 +522,27 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, std:
     ::close(dfd);
   }
   return true;
+}
+
+int removeStaleWriteTemporaries(const std::string& path, int minAgeSeconds) {
+  namespace fs = std::filesystem;
+  const fs::path target(path);
+  const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  const std::string prefix = target.filename().string() + ".";
+  const auto cutoff = fs::file_time_type::clock::now() - std::chrono::seconds(minAgeSeconds);
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (!std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+      continue;
+    std::error_code e;
+    if (!it->is_regular_file(e) || e || fs::last_write_time(it->path(), e) > cutoff || e) continue;
+    if (fs::remove(it->path(), e)) ++removed;
+  }
+  return removed;
 }
 
 // ---- asset loaders ----

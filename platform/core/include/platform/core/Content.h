@@ -35,6 +35,11 @@ std::unique_ptr<SceneObject> copyTree(const SceneObject& original);
 json writeObjects(const std::vector<const SceneObject*>& roots);
 std::string writeDocument(const std::vector<const SceneObject*>& roots);
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
+// Removes the temporary files that atomic writes of `path` left beside it when the program was
+// killed mid-write: only names of writeFileAtomically's own pattern (path + "." + six letters or
+// digits) untouched for `minAgeSeconds`, so another program's write in progress is left alone.
+// Answers how many it removed.
+int removeStaleWriteTemporaries(const std::string& path, int minAgeSeconds = 60);
 
 // Data assets: {"type": "TypeName", "fields": {...}} files for classes derived from DataAsset.
 class DataAsset : public Asset {
