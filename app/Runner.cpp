@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "game/StateHash.h"
+#include "platform/ads/AdsSystem.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Core.h"
 #include "platform/fx/FxSystem.h"
@@ -91,6 +92,7 @@ int runGame(const Options& options) {
   platform::physics::PhysicsSystem physics;
   engine.addSystem(&physics);
   platform::ui::UISystem ui;
+  ui.drawOverlays = !options.hideUi;
   engine.addSystem(&ui);
 
   std::string error;
@@ -111,6 +113,8 @@ int runGame(const Options& options) {
   engine.addSystem(&audio);
   platform::fx::FxSystem fx;
   engine.addSystem(&fx);
+  platform::ads::AdsSystem ads;
+  engine.addSystem(&ads);
 
 
   // Declared after every system, so the scene goes before they do.
