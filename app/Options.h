@@ -15,6 +15,7 @@ struct Options {
   std::string prefs;
   std::string script;
   std::string screenshot;
+  std::string pictures;
   bool help = false;
 };
 

@@ -10,6 +10,7 @@
 #include "game/StateHash.h"
 #include "platform/ads/AdsSystem.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/gallery/Gallery.h"
 #include "platform/core/Core.h"
 #include "platform/fx/FxSystem.h"
 #include "platform/input/InputSystem.h"
@@ -115,6 +116,9 @@ int runGame(const Options& options) {
   engine.addSystem(&fx);
   platform::ads::AdsSystem ads;
   engine.addSystem(&ads);
+  if (!options.pictures.empty()) platform::gallery::setPicturesFolder(options.pictures);
+  platform::gallery::GallerySystem gallery;
+  engine.addSystem(&gallery);
 
 
   // Declared after every system, so the scene goes before they do.

@@ -1,5 +1,7 @@
 #include "LobbyGen.h"
 
+#include "SettingsPanel.h"
+
 #include <cmath>
 
 #include "LobbyModels.h"
@@ -17,6 +19,7 @@ constexpr float kModelY = kRailTop + 1.5f;  // the templates' origin stands 1.5 
 constexpr float kViewDistance = 40;         // from the stand's middle: the steam locomotive and tender fit
 constexpr float kModelRightOfCentre = 10;   // degrees
 constexpr const char* kLink = "https://example.org/train-game";  // the studio's page
+constexpr int kSettingsIds = 700;  // the settings panel's own ids run from here
 
 // Ids of the lobby's own objects; the models' ids move up past these.
 enum : int {
@@ -121,11 +124,12 @@ json locomotivePanel() {
           {"id", LOCO_PANEL},
           {"components", {rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}, {0, 0})}},
           {"children",
-           {label("Title", TL, {0, 1}, {22, -18}, {560, 44}, "CHOOSE YOUR LOCOMOTIVE", 28, true, 3),
+           {label("Title", TL, {0, 1}, {22, -18}, {330, 44}, "CHOOSE YOUR LOCOMOTIVE", 22, true, 3),
             dataSheet(),
             stepper("Locomotive stepper", 120, "LOCOMOTIVE", 0, "PrevLoco", "NextLoco"),
             stepper("Paint stepper", 46, "PAINT", PAINT, "PrevPaint", "NextPaint"),
             button("Website button", TR, {1, 1}, {-20, -18}, {170, 52}, "WEBSITE", {call(LOBBY, "LobbyScene", "OperURL", kLink)}, kButton, 20),
+            button("Settings button", TR, {1, 1}, {-20, -80}, {170, 52}, "SETTINGS", {call(PANELS, "UIPanelChanger", "SetActive", 2)}, kButton, 20),
             button("Services button", BR, {1, 0.5}, {-20, 124}, {260, 68}, "SERVICES \u25b6", {call(PANELS, "UIPanelChanger", "SetActive", 1)},
                    kPrimary, 26),
             button("Free build button", BR, {1, 0.5}, {-20, 46}, {260, 68}, "FREE BUILD \u25b6", {call(LOBBY, "LobbyScene", "PlayTrainBuild")},
@@ -167,19 +171,19 @@ json servicesPanel() {
           {"active", false},
           {"components", {rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}, {0, 0})}},
           {"children",
-           {label("Title", TL, {0, 1}, {22, -18}, {560, 44}, "SERVICES", 28, true, 3),
+           {label("Title", TL, {0, 1}, {22, -18}, {330, 44}, "SERVICES", 24, true, 3),
             label("Hint", TL, {0, 1}, {22, -62}, {400, 60}, "Pick a service to drive. Your locomotive and paint come along where the service allows.", 16,
                   false, 3, 0, {0.8, 0.84, 0.9, 1}),
             view, serviceButtonTemplate(),
             button("Back button", BL, {0, 0.5}, {20, 46}, {200, 64}, "\u25c0 BACK", {call(PANELS, "UIPanelChanger", "SetActive", 0)})}}};
 }
 
-json canvas() {
+json canvas(const json& settingsPanel) {
   return {{"name", "Canvas"},
           {"components",
            {{{"type", "Canvas"}, {"fields", {{"referenceResolution", {960, 540}}, {"matchWidthOrHeight", 1.0}, {"sortOrder", 0}}}},
             {{"type", "RectTransform"}}}},
-          {"children", {locomotivePanel(), servicesPanel()}}};
+          {"children", {locomotivePanel(), servicesPanel(), settingsPanel}}};
 }
 
 // ---- the stand and the view -----------------------------------------------------------------------
@@ -293,10 +297,17 @@ bool composeLobby(const std::string& contentDir, std::string& text, std::string&
   json objects = view();
   json locos = json::array();
   if (!locomotives(contentDir, objects, locos, error)) return false;
-  objects.push_back(canvas());
+  tools::SettingsPanel settings =
+      tools::makeSettingsPanel(kSettingsIds, "Settings", json::array({call(PANELS, "UIPanelChanger", "SetActive", 0)}), 0.8f);
+  objects.push_back(canvas(settings.panel));
+  objects.push_back(settings.settings);
   objects.push_back({{"name", "Panels"},
                      {"id", PANELS},
-                     {"components", {{{"type", "UIPanelChanger"}, {"fields", {{"gameObjects", {{{"ref", LOCO_PANEL}}, {{"ref", SERVICES_PANEL}}}}}}}}}});
+                     {"components",
+                      {{{"type", "UIPanelChanger"},
+                        {"fields", {{"gameObjects", {{{"ref", LOCO_PANEL}}, {{"ref", SERVICES_PANEL}}, {{"ref", kSettingsIds}}}}}}}}}});
+  // The lobby is where a banner may show: at the top, over the panels.
+  objects.push_back({{"name", "Ads"}, {"components", {{{"type", "StandardAdsManager"}, {"fields", {{"requestBanner", true}}}}}}});
   objects.push_back({{"name", "Lobby"},
                      {"id", LOBBY},
                      {"components",

@@ -1,5 +1,7 @@
 #include "GameModes.h"
 
+#include "SettingsPanel.h"
+
 namespace worldgen {
 
 using platform::json;
@@ -8,7 +10,8 @@ namespace {
 
 constexpr float kTenderLength = 14.0f;  // the tender's couplers stand 14 m apart
 constexpr float kTenderAt = -16.0f;     // its centre behind the locomotive's: couplers touching
-enum : int { CORE = kGameCoreId, PAUSE, PAUSE_BUTTON, PAUSE_PANEL };
+enum : int { CORE = kGameCoreId, PAUSE, PAUSE_BUTTON, PAUSE_PANEL, PAUSE_BOX };
+constexpr int kSettingsIds = 6700;  // the settings panel's own ids run from here
 
 const json TC = {0.5, 1}, MID = {0.5, 0.5};
 
@@ -51,19 +54,25 @@ json* componentOf(json& object, const std::string& type) {
 }
 
 // Over everything, dimming the paused scene; its buttons are large for a thumb.
-json pausePanel() {
+json pausePanel(const json& settingsPanel) {
+  json settingsButton = button("Settings button", TC, {0, -385}, {320, 72}, "SETTINGS", PAUSE_PANEL, "UIPanelChanger", "SetActive");
+  settingsButton["components"][2]["fields"]["onClick"]["calls"][0]["arg"] = 1;
   json box = {{"name", "Box"},
-              {"components", {rect(MID, MID, {0, 0}, {420, 380}), {{"type", "Image"}, {"fields", {{"color", {0.08, 0.1, 0.14, 0.96}}}}}}},
+              {"id", PAUSE_BOX},
+              {"components", {rect(MID, MID, {0, -42.5}, {420, 465}), {{"type", "Image"}, {"fields", {{"color", {0.08, 0.1, 0.14, 0.96}}}}}}},
               {"children",
                {{{"name", "Title"}, {"components", {rect(TC, TC, {0, -45}, {380, 60})}}, {"children", {label("PAUSED", 34)}}},
                 button("Resume button", TC, {0, -130}, {320, 72}, "RESUME", PAUSE, "GamePause", "Resume"),
                 button("Restart button", TC, {0, -215}, {320, 72}, "RESTART", CORE, "GameCore", "Restart"),
-                button("Lobby button", TC, {0, -300}, {320, 72}, "LOBBY", CORE, "GameCore", "GoToMainMenu")}}};
+                button("Lobby button", TC, {0, -300}, {320, 72}, "LOBBY", CORE, "GameCore", "GoToMainMenu"), settingsButton}}};
   return {{"name", "Pause panel"},
           {"id", PAUSE_PANEL},
           {"active", false},
-          {"components", {rect({0, 0}, {1, 1}, {0, 0}, {0, 0}), {{"type", "Image"}, {"fields", {{"color", {0, 0, 0, 0.55}}}}}}},
-          {"children", {box}}};
+          {"components",
+           {rect({0, 0}, {1, 1}, {0, 0}, {0, 0}), {{"type", "Image"}, {"fields", {{"color", {0, 0, 0, 0.55}}}}},
+            // The settings take the box's place; their BACK brings the box back.
+            {{"type", "UIPanelChanger"}, {"fields", {{"gameObjects", {{{"ref", PAUSE_BOX}}, {{"ref", kSettingsIds}}}}}}}}},
+          {"children", {box, settingsPanel}}};
 }
 
 }  // namespace
@@ -92,7 +101,13 @@ bool addGameModes(json& scene, Output& out, std::string& error) {
   json pauseButton = button("Pause button", TC, {0, -50}, {136, 70}, "PAUSE", PAUSE, "GamePause", "Pause");
   pauseButton["id"] = PAUSE_BUTTON;
   (*canvas)["children"].push_back(pauseButton);
-  (*canvas)["children"].push_back(pausePanel());
+  // The settings panel takes the box's place in the pause panel; its settings object stays live at
+  // the scene's root, so the stored level, volume and full screen apply when the scene starts.
+  tools::SettingsPanel settings = tools::makeSettingsPanel(
+      kSettingsIds, "Settings",
+      json::array({json{{"target", {{"ref", PAUSE_PANEL}}}, {"component", "UIPanelChanger"}, {"op", "SetActive"}, {"arg", 0}}}));
+  (*canvas)["children"].push_back(pausePanel(settings.panel));
+  scene.push_back(settings.settings);
   scene.push_back({{"name", "Pause"},
                    {"id", PAUSE},
                    {"components",

@@ -8,6 +8,7 @@
 #include "CargoPoints.h"
 #include "ContentIds.h"
 #include "GameModes.h"
+#include "PhotoAndFreeLook.h"
 #include "Turnout.h"
 #include "WagonPanel.h"
 #include "platform/core/Content.h"
@@ -676,6 +677,7 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
                  json{{"name", "Wagon choices"}, {"active", false}, {"children", holders}}, spawner})
     scene.push_back(o);
   if (!addGameModes(scene, out, error)) return false;
+  if (!addPhotoAndFreeLook(scene, error)) return false;
   out.files[kGameScene] = json{{"objects", scene}}.dump(1) + "\n";
   return true;
 }
