@@ -9,6 +9,7 @@
 #include "ContentIds.h"
 #include "GameModes.h"
 #include "PhotoAndFreeLook.h"
+#include "Services.h"
 #include "Turnout.h"
 #include "WagonPanel.h"
 #include "platform/core/Content.h"
@@ -678,6 +679,7 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
     scene.push_back(o);
   if (!addGameModes(scene, out, error)) return false;
   if (!addPhotoAndFreeLook(scene, error)) return false;
+  if (!addServices(contentDir, plan, scene, out, error)) return false;
   out.files[kGameScene] = json{{"objects", scene}}.dump(1) + "\n";
   return true;
 }
