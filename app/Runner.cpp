@@ -65,7 +65,11 @@ struct Stats {
 
 int runGame(const Options& options) {
   platform::Prefs::open(options.prefs.empty() ? platform::Prefs::defaultPath() : options.prefs);
-  if (options.seed) platform::Random::seed(*options.seed);
+  // Every run draws its own seed unless one is given; the log line lets any run be replayed.
+  std::uint64_t seed = 0;
+  if (options.seed) platform::Random::seed(seed = *options.seed);
+  else seed = platform::Random::seedFromSystem();
+  platform::log::message("seed " + std::to_string(seed));
 
   platform::EngineConfig config;
   config.contentDir = findContentDir();

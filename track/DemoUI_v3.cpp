@@ -126,8 +126,23 @@ void DemoUI_v3::DecoupleLasWagon() {
 }
 
 void DemoUI_v3::SetDisallowedDirection() {
+  // With the keys driving, the reverser slider is not what moves the train: the direction it is
+  // driven in is the throttle's sign, or, coasting, the way it rolls.
+  if (TrainPlayerInput* keyboard = _playerInput.get(); keyboard && keyboard->enablePlayerInput) {
+    ILocomotive* loco = locomotive();
+    float along = loco ? loco->Acceleration() : 0.0f;
+    if (along == 0.0f && train && train->_rigidbody)
+      along = glm::dot(train->_rigidbody->velocity(), train->transform().forward());
+    disalloedDirection = along > 0.0f ? 1 : along < 0.0f ? -1 : 0;
+    return;
+  }
   // Truncation toward zero, as the reverser's positions are whole numbers.
   disalloedDirection = directionSlider ? static_cast<int>(directionSlider->value()) : 0;
+}
+
+bool DemoUI_v3::Forbids(const ILocomotive* loco, float throttle) const {
+  if (!loco || loco != locomotive() || disalloedDirection == 0) return false;
+  return (throttle > 0.0f ? 1 : throttle < 0.0f ? -1 : 0) == disalloedDirection;
 }
 
 void DemoUI_v3::FreeDisallowedDirection() { disalloedDirection = 0; }

@@ -52,6 +52,9 @@ class DemoUI_v3 : public platform::Component {
   void DecoupleLasWagon();
   void SetDisallowedDirection();
   void FreeDisallowedDirection();
+  // True when a buffer stop forbids driving this panel's locomotive with this throttle's sign;
+  // keyboard driving asks it as the panel's own sliders do.
+  bool Forbids(const Varnock::RailroadSystem::ILocomotive* loco, float throttle) const;
   void SetSpeedLimit(int speedLimit, int realLimit);
 
   static void describe(platform::TypeBuilder<DemoUI_v3>& t);

@@ -1,5 +1,7 @@
 #include "track/TrackSwitchButton.h"
 
+#include <cmath>
+
 #include "track/TrackSwitchUIManager.h"
 
 using Varnock::RailroadSystem::RailroadSwitch_v3;
@@ -56,6 +58,8 @@ void TrackSwitchButton::afterFrame() {
   }
   if (!camMap) return;
   const float h = camMap->orthographicSize;
+  // A map camera of no size (or a broken one) would send the buttons to infinity: they stay put.
+  if (!(h > 0.0f) || !std::isfinite(h)) return;
   const TrackSwitchUIManager* manager = TrackSwitchUIManager::instance.get();
   const float k = manager ? manager->camMaoZoomMultiplyier : 1.0f;
   const platform::Vec3 c = camMap->transform().position();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/input/Input.h"
+#include "track/DemoUI_v3.h"
 #include "track/TrainDoorsController.h"
 #include "train/ILocomotive.h"
 #include "train/IRailwayVehicle.h"
@@ -31,7 +32,9 @@ void TrainPlayerInput::onFrame() {
     float throttle = 0.0f;
     if (Input::getKey(keys.forward)) throttle = 1.0f;
     else if (Input::getKey(keys.reverse)) throttle = -1.0f;
-    loco.Acceleration(throttle);
+    // A buffer stop forbids the direction the train ran into it, as it does for the panel.
+    const DemoUI_v3* panel = DemoUI_v3::instance.get();
+    if (!panel || !panel->Forbids(&loco, throttle)) loco.Acceleration(throttle);
     if (!loco.AutomaticBrakes()) loco.Brake(Input::getKey(keys.brakes) ? 1.0f : 0.0f);
   }
 

@@ -149,7 +149,14 @@ void TrainController_v3::onPhysicsStep() {
   _currentSpeed = state.currentSpeed;
   _targetSpeed = state.targetSpeed;
 
-  if (_speed_KPH < 0.01f && SpeedLast15S > 10.0f) startRoutine(PlayAirBrakeSFX());
+  // The release plays once per stop, whole: starting it again every step would restart the
+  // sound at 50 Hz for as long as the stop counts as recent. Moving off again re-arms it.
+  if (_speed_KPH < 0.01f && SpeedLast15S > 10.0f) {
+    if (!_airReleasedThisStop) startRoutine(PlayAirBrakeSFX());
+    _airReleasedThisStop = true;
+  } else if (_speed_KPH > kAirReleaseRearmKph) {
+    _airReleasedThisStop = false;
+  }
   UpdateLocomotiveFans();
   body->addForce(Vec3(0, -GeneralSettings::DownForceFactor, 0), physics::ForceMode::Acceleration);
 }

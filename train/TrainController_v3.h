@@ -43,6 +43,9 @@ class TrainController_v3 : public platform::Component, public ILocomotive, publi
   platform::Vec3 _localVelocity{0.0f};
   std::unique_ptr<TrainAudio> _trainAudio;
   bool canAirBrake = true;
+  // Set once a stop's air release has started; cleared when the train moves off again.
+  bool _airReleasedThisStop = false;
+  static constexpr float kAirReleaseRearmKph = 1.0f;
   std::unique_ptr<TrainParticles> _trainParticles;
   platform::Ref<platform::Component> _doorController;  // the component behind ITrainDoorsController
   bool enginesOn = false;

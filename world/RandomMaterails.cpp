@@ -11,8 +11,12 @@ void RandomMaterails::onStart() {
     return;
   }
   const auto& chosen = materials[Random::range(0, static_cast<int>(materials.size()))];
+  // The shared material is the first slot; the renderer's other slots keep theirs.
   for (auto& r : renderers)
-    if (render::MeshRenderer* mr = r.get()) mr->setMaterials({chosen});
+    if (render::MeshRenderer* mr = r.get()) {
+      if (mr->materials.empty()) mr->materials.push_back(chosen);
+      else mr->materials[0] = chosen;
+    }
 }
 
 void RandomMaterails::describe(TypeBuilder<RandomMaterails>& b) {

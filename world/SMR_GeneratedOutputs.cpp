@@ -111,6 +111,21 @@ void SMR_GeneratedCollider::describe(TypeBuilder<SMR_GeneratedCollider>& b) {
       .field("centreLine", &SMR_GeneratedCollider::centreLine);
 }
 
+render::MeshFilter* UniqueMesh::meshFilter() {
+  if (!_meshFilter) {
+    auto* f = getComponent<render::MeshFilter>();
+    _meshFilter.reset(f ? f : sceneObject().addComponent<render::MeshFilter>());
+  }
+  return _meshFilter.get();
+}
+
+SplineMesh* UniqueMesh::mesh() {
+  render::MeshFilter* filter = meshFilter();
+  SplineMesh* m = OwnMesh(filter->mesh, instanceId(), ownerID);
+  _mesh = filter->mesh;
+  return m;
+}
+
 void UniqueMesh::describe(TypeBuilder<UniqueMesh>& b) { b.field("_mesh", &UniqueMesh::_mesh); }
 
 }  // namespace Varnock::Splines

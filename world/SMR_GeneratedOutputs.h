@@ -103,10 +103,14 @@ class SMR_GeneratedMiniMap : public SMR_DrawnOutput {
 class UniqueMesh : public platform::Component {
  public:
   int ownerID = 0;
-  SplineMesh* mesh() { return OwnMesh(_mesh, instanceId(), ownerID); }
+  // The object's mesh filter, added when it has none.
+  platform::render::MeshFilter* meshFilter();
+  // The object's own mesh, held by its mesh filter so that it is the mesh drawn.
+  SplineMesh* mesh();
   static void describe(platform::TypeBuilder<UniqueMesh>& b);
 
  private:
+  platform::Ref<platform::render::MeshFilter> _meshFilter;
   std::shared_ptr<SplineMesh> _mesh;
 };
 

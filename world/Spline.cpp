@@ -11,6 +11,7 @@
 #include "world/Bezier.h"
 #include "world/SplineMeshRenderer.h"
 #include "platform/physics/PhysicsSystem.h"
+#include "platform/render/Texture.h"
 
 namespace Varnock::Splines {
 
@@ -65,6 +66,26 @@ bool Spline::HasValidCurves() const {
   for (const Vec3& p : _controlPointsPositions)
     if (!finite(p)) return false;
   return true;
+}
+
+std::string Spline::ArraysError() const {
+  const size_t n = _controlPointsPositions.size();
+  if (n < 4 || (n - 1) % 3 != 0)
+    return "the spline has " + std::to_string(n) + " control point positions; it needs 3 per curve plus 1 (at least 4)";
+  const size_t joints = (n - 1) / 3 + 1;
+  if (_controlPointsRotations.size() != n)
+    return "the spline has " + std::to_string(_controlPointsRotations.size()) + " control point rotations for " +
+           std::to_string(n) + " positions";
+  if (_modes.size() != joints)
+    return "the spline has " + std::to_string(_modes.size()) + " modes for " + std::to_string(joints) + " joints";
+  return "";
+}
+
+bool Spline::arraysUsable(const char* operation) const {
+  const std::string e = ArraysError();
+  if (e.empty()) return true;
+  log::error(name() + ": " + operation + ": " + e + ".");
+  return false;
 }
 
 bool Spline::validIndex(int index, const char* what) const {
@@ -206,6 +227,7 @@ std::vector<OrientedPoint> Spline::CalculateOrientedPoints(float spacing, bool o
     log::warning(name() + ": the spline needs at least one curve of finite control points to be sampled.");
     return pts;
   }
+  if (!arraysUsable("cannot sample oriented points")) return pts;
   ValidateNormals();
   const Transform& frame = transform();
   const auto& p = _controlPointsPositions;
@@ -278,7 +300,12 @@ std::vector<OrientedPoint> Spline::CalculateOrientedPoints(float spacing, bool o
   std::vector<std::pair<SceneObject*, bool>> hidden;
   std::vector<std::pair<physics::ColliderBase*, bool>> switchedOff;
   if (probing) {
-    for (auto* ignored : sceneObject().getComponentsInChildren<SMR_IgnoredObject>(true)) {
+    // Every marked object in the scene, wherever it stands: a bridge or platform beside the
+    // track is as much in the probe's way as one under the spline's own object.
+    std::vector<SMR_IgnoredObject*> ignoredObjects;
+    if (Engine* engine = Engine::currentOrNull()) ignoredObjects = engine->findObjectsOfType<SMR_IgnoredObject>(true);
+    else ignoredObjects = sceneObject().getComponentsInChildren<SMR_IgnoredObject>(true);
+    for (auto* ignored : ignoredObjects) {
       SceneObject& o = ignored->sceneObject();
       hidden.emplace_back(&o, o.activeSelf());
     }
@@ -565,6 +592,7 @@ void Spline::ResetRotations(const Quat& rotation) {
 
 void Spline::AddCurve() {
   if (_controlPointsPositions.empty()) Reset();
+  if (!arraysUsable("cannot add a curve")) return;
   ValidateNormals();
   _loop = false;
   const int formerLast = ControlPointCount() - 1;
@@ -586,6 +614,7 @@ void Spline::RemoveCurve() {
     log::message("Spline has only one curve. Cannot remove last curve.");
     return;
   }
+  if (!arraysUsable("cannot remove a curve")) return;
   _loop = false;
   _controlPointsPositions.resize(_controlPointsPositions.size() - 3);
   if (_controlPointsRotations.size() >= 3) _controlPointsRotations.resize(_controlPointsRotations.size() - 3);
@@ -594,7 +623,7 @@ void Spline::RemoveCurve() {
 }
 
 void Spline::EnforceLoop() {
-  if (!frameReady()) return;
+  if (!frameReady() || !arraysUsable("cannot close or open the loop")) return;
   auto& p = _controlPointsPositions;
   const int count = ControlPointCount();
   if (_loop) {
@@ -625,7 +654,7 @@ void Spline::ResetLastCurve() {
 }
 
 void Spline::SubdivideCurve(int curveIndex) {
-  if (curveIndex < 0 || curveIndex >= CurveCount()) return;
+  if (curveIndex < 0 || curveIndex >= CurveCount() || !arraysUsable("cannot subdivide")) return;
   ValidateNormals();
   auto& p = _controlPointsPositions;
   auto& r = _controlPointsRotations;
@@ -660,6 +689,7 @@ void Spline::ValidateMeshRendererCaps(SplineMeshRenderer* previous, SplineMeshRe
 }
 
 SceneObject* Spline::SplitSpline(int selectedIndex) {
+  if (!arraysUsable("cannot split")) return nullptr;
   ValidateNormals();
   _loop = false;
   Engine* engine = Engine::currentOrNull();
@@ -728,6 +758,7 @@ SceneObject* Spline::AppendSpline() {
 void Spline::describe(TypeBuilder<Spline>& b) {
   b.field("_newCurveLength", &Spline::_newCurveLength)
       .field("_newCurveAngle", &Spline::_newCurveAngle)
+      .optionalField("_theme", &Spline::_theme)
       .field("_controlPointsPositions", &Spline::_controlPointsPositions)
       .field("_controlPointsRotations", &Spline::_controlPointsRotations)
       .field("_modes", &Spline::_modes)
@@ -739,12 +770,14 @@ void Spline::describe(TypeBuilder<Spline>& b) {
       .field("_terraformingWidth", &Spline::_terraformingWidth)
       .field("_embankmentWidth", &Spline::_embankmentWidth)
       .field("_embankmentSlope", &Spline::_embankmentSlope)
+      .optionalField("_terraformingTexture", &Spline::_terraformingTexture)
       .field("_minTextureBlending", &Spline::_minTextureBlending)
       .field("_maxTextureBlending", &Spline::_maxTextureBlending)
       .field("_autoHandleSpacing", &Spline::_autoHandleSpacing)
       .field("_handlesVisibility", &Spline::_handlesVisibility)
       .field("_flattenAxis", &Spline::_flattenAxis)
-      .field("_parallelSplineDirection", &Spline::_parallelSplineDirection);
+      .field("_parallelSplineDirection", &Spline::_parallelSplineDirection)
+      .check(&Spline::ArraysError);
 }
 
 }  // namespace Varnock::Splines

@@ -2,6 +2,8 @@
 // A chain of cubic Bezier curves in its object's local frame, with per-point rotations, handle
 // rules, per-joint normals and a loop flag; every track in the world is laid along one.
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -9,6 +11,11 @@
 #include "platform/core/Math.h"
 #include "platform/core/Registry.h"
 #include "world/OrientedPoint.h"
+#include "world/SplineTheme.h"
+
+namespace platform::render {
+class Texture;
+}
 
 namespace Varnock::Splines {
 
@@ -142,6 +149,12 @@ class Spline : public platform::Component {
 
   // True while every control point is finite and there is at least one curve.
   bool HasValidCurves() const;
+  // Empty while positions (3·C + 1 of them), rotations (one per position) and modes (one per
+  // joint) agree in length; otherwise what disagrees. Loading refuses a spline that answers text.
+  std::string ArraysError() const;
+
+  const std::shared_ptr<SplineTheme>& Theme() const { return _theme; }
+  const std::shared_ptr<platform::render::Texture>& TerraformingTexture() const { return _terraformingTexture; }
 
   void onEnable() override;
 
@@ -152,9 +165,12 @@ class Spline : public platform::Component {
   bool frameReady() const { return _controlPointsPositions.size() >= 4; }
   void mapParameter(float t, int count, int& index, float& s) const;
   bool validIndex(int index, const char* what) const;
+  // Logs an error naming the spline and the operation when the arrays disagree.
+  bool arraysUsable(const char* operation) const;
 
   float _newCurveLength = 15.0f;
   float _newCurveAngle = 90.0f;
+  std::shared_ptr<SplineTheme> _theme;
   std::vector<Vec3> _controlPointsPositions;
   std::vector<Quat> _controlPointsRotations;
   std::vector<BezierHandlesAlignment> _modes;
@@ -166,6 +182,7 @@ class Spline : public platform::Component {
   int _terraformingWidth = 3;
   int _embankmentWidth = 3;
   platform::FloatCurve _embankmentSlope;
+  std::shared_ptr<platform::render::Texture> _terraformingTexture;
   float _minTextureBlending = 0.4f;
   float _maxTextureBlending = 0.6f;
   float _autoHandleSpacing = 0.33f;

@@ -62,7 +62,7 @@ Perf measure(int wagons, bool onRails, float seconds) {
 void usage() {
   std::fprintf(stderr,
                "usage: rail_guidance [--seconds S] [--jobs N] [--iterations N] [--substeps N] [--only-table]\n"
-               "                     [--only-perf] [--case TEXT]\n");
+               "                     [--only-perf] [--case TEXT] [--join-radius R]...\n");
 }
 
 }  // namespace
@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
   int jobs = 4;
   bool table = true, perf = true;
   std::string filter;
+  std::vector<float> joinRadii{30, 45, 100};
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> const char* {
@@ -93,6 +94,8 @@ int main(int argc, char** argv) {
       solverSettings().iterations = std::max(1, std::atoi(value()));
     } else if (a == "--substeps") {
       solverSettings().substeps = std::max(1, std::atoi(value()));
+    } else if (a == "--join-radius") {
+      joinRadii.push_back(std::strtof(value(), nullptr));
     } else if (a == "--case") {
       filter = value();
     } else {
@@ -110,6 +113,7 @@ int main(int argc, char** argv) {
   bool allWithin = true;
   if (table) {
     auto cases = acceptanceCases(seconds);
+    for (auto& c : joinCases(joinRadii)) cases.push_back(c);
     if (!filter.empty())
       cases.erase(std::remove_if(cases.begin(), cases.end(),
                                  [&](const CaseSetup& c) { return c.name.find(filter) == std::string::npos; }),
@@ -137,7 +141,24 @@ int main(int argc, char** argv) {
                   r.derailments, creep, r.withinBar() ? "ok" : "FAIL", note.c_str());
       allWithin = allWithin && r.withinBar();
     }
-    std::printf("%s\n\n", allWithin ? "every case within the bar" : "SOME CASES OUTSIDE THE BAR");
+    std::printf("%s\n", allWithin ? "every case within the bar" : "SOME CASES OUTSIDE THE BAR");
+    // The tightest radius of the join cases whose every 40 km/h case is within the bar.
+    float tightest = 0;
+    std::vector<float> radii = joinRadii;
+    std::sort(radii.begin(), radii.end(), std::greater<float>());
+    for (float radius : radii) {
+      bool held = true, any = false;
+      for (std::size_t k = 0; k < cases.size(); ++k)
+        if (cases[k].kind == CaseSetup::Kind::Joins && cases[k].radius == radius && cases[k].kmh == 40) {
+          any = true;
+          held = held && results[k].withinBar();
+        }
+      if (!any) continue;
+      if (!held) break;
+      tightest = radius;
+    }
+    if (tightest > 0) std::printf("tightest radius held at 40 km/h on baked track: %.0f m\n", tightest);
+    std::printf("\n");
   }
 
   if (perf) {

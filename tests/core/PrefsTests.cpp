@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -38,6 +39,22 @@ TEST_F(PrefsTest, MissingFileGivesDefaultsAndValuesPersist) {
   EXPECT_EQ(Prefs::getString("GAME-MODE"), "FREEBUILD");
   EXPECT_FLOAT_EQ(Prefs::getFloat("RenderDistance", 5), 1.0f);
   EXPECT_EQ(Prefs::getInt("RenderDistance", 7), 7);  // a float key read as an int answers the default
+}
+
+// Writes killed before their rename leave "prefs.json.XXXXXX" behind; the next start removes the
+// stale ones and nothing else.
+TEST_F(PrefsTest, TemporariesOfKilledWritesAreRemovedAtStart) {
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const char* name : {"prefs.json.a1B2c3", "prefs.json.zzzzzz", "prefs.json.fresh1", "prefs.json.corrupt",
+                           "prefs.json.ab", "other.json.a1B2c3"}) {
+    std::ofstream(dir / name) << "{}";
+    if (std::string(name) != "prefs.json.fresh1") fs::last_write_time(dir / name, old);
+  }
+  Prefs::open(file.string());
+  EXPECT_FALSE(fs::exists(dir / "prefs.json.a1B2c3"));
+  EXPECT_FALSE(fs::exists(dir / "prefs.json.zzzzzz"));
+  for (const char* kept : {"prefs.json.fresh1", "prefs.json.corrupt", "prefs.json.ab", "other.json.a1B2c3"})
+    EXPECT_TRUE(fs::exists(dir / kept)) << kept;
 }
 
 TEST_F(PrefsTest, CorruptFileIsKeptAsideOnceAndDefaultsUsed) {

@@ -18,6 +18,7 @@
 #include "track/RailroadSwitch_v3.h"
 #include "track/MapViewToggle.h"
 #include "track/TrackSwitchButton.h"
+#include "track/TrainPlayerInput.h"
 #include "world/Spline.h"
 
 #include "platform/physics/PhysicsSystem.h"
@@ -67,11 +68,11 @@ struct Junctions : ::testing::Test {
   }
   // A fresh game with the train standing with its locomotive `s` metres along the main line
   // (where the spawner puts it, at the platform, when NAN).
-  void start(float s = NAN) {
+  void start(float s = NAN, const char* script = "idle.txt") {
     run.reset();  // one game at a time, each on a fresh physics world
     world = std::make_unique<physics::PhysicsSystem>();
     // Seed 3: four 14 m wagons (hopper, tank, coach, coach), as the positions above assume.
-    run = std::make_unique<e2e::GameRun>(std::string(E2E_SCRIPTS) + "/idle.txt", 3, world.get());
+    run = std::make_unique<e2e::GameRun>(std::string(E2E_SCRIPTS) + "/" + script, 3, world.get());
     ASSERT_TRUE(run->ok()) << run->error;
     if (!std::isnan(s)) {
       ASSERT_TRUE(run->placeTrainAt(s));
@@ -292,6 +293,44 @@ TEST_F(Junctions, EachSidingEndsAtItsBufferStopAndTheTrainLeavesTheWayItCame) {
     EXPECT_LT(worstFrom(main, -1e9f, 1e9f), 0.1f);
     std::printf("%s: stopped with the locomotive at x = %.1f, back on the main line after %.0f s\n", c.siding, stopped.x,
                 run->seconds());
+  }
+}
+
+// Keyboard driving into each siding with the key towards the buffer stop held for good: the stop
+// halts the train, the held key does not drive it on, and no vehicle leaves the siding's end.
+TEST_F(Junctions, HoldingTheKeyTowardsABufferStopDoesNotDriveThroughIt) {
+  struct Case {
+    const char* junction;
+    const char* siding;
+    float startX;
+    const char* script;  // hands the train to the keyboard at 0.5 s and holds the key from 1 s
+    float direction;
+  };
+  const Case cases[] = {
+      {"Siding 1 junction", "Siding 1", kTrainBehind + 10, "keyboard_hold_w.txt", 1},
+      {"Siding 2 junction", "Siding 2", NAN, "keyboard_hold_s.txt", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.siding);
+    start(c.startX, c.script);
+    if (HasFatalFailure()) return;
+    RailroadSwitch_v3* sw = points(c.junction);
+    ASSERT_NE(sw, nullptr);
+    press(sw);
+    const Line siding = track(c.siding);
+    log::Capture logged;
+    ASSERT_TRUE(run->until([&] { return logged.contains(log::Level::Message, "Stopping Train") || offRail(); }, 200));
+    ASSERT_FALSE(offRail());
+    ASSERT_TRUE(run->panel()->_playerInput && run->panel()->_playerInput->enablePlayerInput);
+    EXPECT_EQ(run->panel()->disalloedDirection, int(c.direction));
+    run->frames(60);
+    const Vec3 stopped = loco->transform().position();
+    run->frames(30 * 60);  // the key still held
+    EXPECT_LT(loco->Speed_KPH(), 0.5f);
+    EXPECT_LT(glm::length(loco->transform().position() - stopped), 0.5f) << "driven on through the buffer stop";
+    EXPECT_FALSE(offRail());
+    for (Transform* g : runningGear)
+      if (std::abs(g->position().z) > 3) EXPECT_LT(siding.distance(g->position()), 0.1f) << "a bogie past the siding's end";
   }
 }
 

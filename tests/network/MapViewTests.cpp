@@ -85,6 +85,7 @@ TEST_F(MapView, PanKeepsTheVisibleRectangleInsideTheLimits) {
 }
 
 TEST_F(MapView, PinchZoomsWithinItsLimitsAndSnapsBackWhenTheFingersLift) {
+  const Vec3 before = cam->transform().position();
   const std::vector<Touch> spread = {finger(0, {300, 300}), finger(1, {400, 300})};
   map->PointerDown(spread);
   map->Drag({finger(0, {280, 300}), finger(1, {420, 300})});  // 40 pixels wider: 4 units closer
@@ -93,7 +94,6 @@ TEST_F(MapView, PinchZoomsWithinItsLimitsAndSnapsBackWhenTheFingersLift) {
   EXPECT_FLOAT_EQ(cam->orthographicSize, 5.0f);
   map->Drag({finger(0, {399, 300}), finger(1, {400, 300})});
   EXPECT_FLOAT_EQ(cam->orthographicSize, 20.0f);
-  const Vec3 before = cam->transform().position();
   EXPECT_EQ(cam->transform().position(), before);  // a pinch never moves the camera
   map->PointerUp({finger(0, {399, 300})});
   EXPECT_FLOAT_EQ(cam->orthographicSize, 20.0f);  // one finger still down

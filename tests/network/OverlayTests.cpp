@@ -2,6 +2,8 @@
 // that follow the switch, and throws refused while a train occupies the switch.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "FakeLocomotive.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/Ui.h"
@@ -143,6 +145,12 @@ TEST_F(Overlay, MapPlacementIsTheHorizontalOffsetOverTheZoom) {
   camMap->orthographicSize = 10;  // zooming in spreads the buttons
   frame();
   EXPECT_EQ(button(0)->_iconRect->anchoredPosition(), Vec2(20, -10));
+  // A map camera of no size leaves the buttons where they were instead of at infinity.
+  for (float size : {0.0f, -5.0f, NAN}) {
+    camMap->orthographicSize = size;
+    frame();
+    EXPECT_EQ(button(0)->_iconRect->anchoredPosition(), Vec2(20, -10)) << size;
+  }
 }
 
 TEST_F(Overlay, PictureFollowsTheSwitchFromAnySource) {

@@ -13,7 +13,7 @@ class Acceptance : public ::testing::TestWithParam<CaseSetup> {};
 TEST_P(Acceptance, StaysWithinTheBar) {
   CaseResult r = runCase(GetParam());
   EXPECT_EQ(r.derailments, 0);
-  EXPECT_LE(r.maxLateral, 0.05);
+  EXPECT_LE(r.maxLateral, r.lateralBar) << r.note;
   EXPECT_LE(r.maxVertical, 0.02);
   EXPECT_LE(r.maxRoll, 1.0);
   EXPECT_LE(r.maxPitch, 1.0);
@@ -32,6 +32,10 @@ std::vector<CaseSetup> hardest() {
     bool other = c.kind != CaseSetup::Kind::Run && !(c.kind == CaseSetup::Kind::Hold && !c.onGrade);
     if (fast40 || other) out.push_back(c);
   }
+  // Baked pieces joined on tight curves: each bogie must follow the next piece's line, not the
+  // straight overrun of the piece it is leaving.
+  for (auto& c : joinCases({30, 45}))
+    if (c.kmh == 40) out.push_back(c);
   return out;
 }
 

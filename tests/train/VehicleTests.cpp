@@ -521,6 +521,29 @@ TEST_F(Vehicles, AfterRunningFastTheStoppedTrainReleasesItsAirBrakesOncePerCharg
   EXPECT_TRUE(t->canAirBrake);
 }
 
+// Once per stop and whole: started again every step, the sound would restart at 50 Hz for the
+// 15–30 s that the stop counts as recent.
+TEST_F(Vehicles, TheStoppedTrainsAirReleasePlaysOnceAndWhole) {
+  Yard y(engine);
+  TrainController_v3* plan = y.loco();
+  plan->airReleaseSFX.reset(plan->sceneObject().addComponent<audio::AudioSource>());
+  SceneObject* root = y.place();
+  auto* t = live<TrainController_v3>(root, "Loco");
+  auto clip = std::make_shared<audio::AudioClip>();
+  clip->channels = 1;
+  clip->sampleRate = 1000;
+  clip->samples.assign(1000, 1);  // 1 s
+  t->airReleaseSFX->setClip(clip);
+  t->SpeedLast15S = 20;  // it ran above 10 km/h a while ago and stands now
+  steps(1);
+  ASSERT_TRUE(t->airReleaseSFX->isPlaying());
+  steps(25);
+  EXPECT_TRUE(t->airReleaseSFX->isPlaying());
+  EXPECT_GT(t->airReleaseSFX->time(), 0.4f) << "the release restarted";
+  steps(50);
+  EXPECT_FALSE(t->airReleaseSFX->isPlaying()) << "played again while the train still stands";
+}
+
 TEST_F(Vehicles, LongerTrainsShareTheAccelerationRate) {
   for (auto [n, divisor] : {std::pair{0, 1}, {2, 1}, {3, 2}, {5, 2}, {6, 3}, {9, 4}}) {
     Yard y(engine);

@@ -291,6 +291,25 @@ TEST_F(RendererTest, CopiedOutputGetsItsOwnMesh) {
   EXPECT_EQ(out->Mesh(), theirs);  // stable once owned
 }
 
+// The stand-alone holder puts its mesh on the object's mesh filter (adding one), so the mesh it
+// hands out is the one drawn; a copy gets a mesh of its own.
+TEST_F(RendererTest, UniqueMeshPutsItsOwnMeshOnTheMeshFilter) {
+  SceneObject* o = engine.createObject("Rock");
+  auto* holder = o->addComponent<UniqueMesh>();
+  EXPECT_EQ(o->getComponent<render::MeshFilter>(), nullptr);
+  render::MeshFilter* filter = holder->meshFilter();
+  ASSERT_NE(filter, nullptr);
+  EXPECT_EQ(o->getComponent<render::MeshFilter>(), filter);
+  SplineMesh* mine = holder->mesh();
+  EXPECT_EQ(filter->mesh.get(), mine);
+  EXPECT_EQ(mine->name, "Mesh [" + std::to_string(holder->instanceId()) + "]");
+  EXPECT_EQ(holder->mesh(), mine);
+  SceneObject* copy = engine.instantiate(*o);
+  auto* theirs = copy->getComponent<UniqueMesh>();
+  EXPECT_NE(theirs->mesh(), mine);
+  EXPECT_EQ(copy->getComponent<render::MeshFilter>()->mesh.get(), theirs->mesh());
+}
+
 TEST_F(RendererTest, ColliderCarriesItsCentreLineRunningPastOpenEnds) {
   auto profile = trackfix::profileWith(trackfix::plank(-0.5f, 0.5f));
   auto strip = trackfix::plank(-0.5f, 0.5f);

@@ -174,11 +174,14 @@ TEST_F(SplineTest, SamplesOfACurveAreEvenlySpacedAndHorizontal) {
 
 TEST_F(SplineTest, FollowTerrainDropsPointsOntoTheGround) {
   // Ground falling 1 in 10 along +z, under everything ignored objects would hide.
+  // One marked object under the spline, one elsewhere in the scene (a platform beside the track).
   SceneObject* ignored = engine.createObject("Marker", object);
   ignored->addComponent<SMR_IgnoredObject>();
+  SceneObject* elsewhere = engine.createObject("Platform");
+  elsewhere->addComponent<SMR_IgnoredObject>();
   bool hiddenDuringProbe = false;
   Spline::SetGroundProbe([&](const Vec3& origin, const Vec3& dir, float distance, Vec3& hit) {
-    hiddenDuringProbe = !ignored->activeSelf();
+    hiddenDuringProbe = !ignored->activeSelf() && !elsewhere->activeSelf();
     EXPECT_EQ(dir, Vec3(0, -1, 0));
     EXPECT_FLOAT_EQ(distance, 40.0f);
     hit = Vec3(origin.x, -0.1f * origin.z, origin.z);
@@ -189,6 +192,7 @@ TEST_F(SplineTest, FollowTerrainDropsPointsOntoTheGround) {
   Spline::SetGroundProbe(nullptr);
   EXPECT_TRUE(hiddenDuringProbe);
   EXPECT_TRUE(ignored->activeSelf());
+  EXPECT_TRUE(elsewhere->activeSelf());
   ASSERT_EQ(pts.size(), 16u);
   expectNear(pts[5].Position(), Vec3(0, -0.5f, 5), 1e-3f);
   expectNear(pts[5].Forward(), math::normalized(Vec3(0, -0.1f, 1)), 1e-3f);

@@ -104,10 +104,33 @@ TEST_F(TrackBake, BadSplineFailsNamingSceneAndObject) {
   trackbaker::BakeOutput out;
   std::string error;
   EXPECT_FALSE(trackbaker::bakeScene(dir.string(), "scenes/bad.json", out, error));
-  EXPECT_NE(error.find("scenes/bad.json: World/Siding: Siding: the spline needs at least one curve"), std::string::npos)
+  // Refused as the scene loads, before anything is generated.
+  EXPECT_NE(error.find("scenes/bad.json: content error in scenes/bad.json: object 'World/Siding', component 'Spline': "
+                       "the spline has 3 control point positions"),
+            std::string::npos)
       << error;
   EXPECT_FALSE(trackbaker::bakeScene(dir.string(), "scenes/missing.json", out, error));
   EXPECT_NE(error.find("scenes/missing.json"), std::string::npos) << error;
+}
+
+// A curve tighter than rail guidance holds is baked with a warning naming it; gentler track bakes
+// without one.
+TEST_F(TrackBake, ACurveTighterThanTheGuidanceHoldsIsWarnedOf) {
+  const float r = 15, k = 0.5522847f * r;  // a quarter circle of 15 m radius
+  char text[512];
+  std::snprintf(text, sizeof text, R"({"objects": [{"name": "Yard", "children": [{"name": "Spur", "components": [
+    {"type": "Spline", "fields": {"_controlPointsPositions": [[0,0,0],[0,0,%g],[%g,0,%g],[%g,0,%g]]}},
+    {"type": "SplineMeshRenderer", "fields": {"_meshGenerationProfile": "track/track_profile.json"}}]}]}]})",
+                k, r - k, r, r, r);
+  std::ofstream(dir / "scenes/tight.json") << text;
+  trackbaker::BakeOutput out;
+  std::string error;
+  ASSERT_TRUE(trackbaker::bakeScene(dir.string(), "scenes/tight.json", out, error)) << error;
+  ASSERT_EQ(out.warnings.size(), 1u);
+  EXPECT_NE(out.warnings[0].find("scenes/tight.json: Yard/Spur: curves at 14."), std::string::npos) << out.warnings[0];
+  EXPECT_NE(out.warnings[0].find("tighter than the 25 m"), std::string::npos) << out.warnings[0];
+  ASSERT_TRUE(trackbaker::bakeScene(dir.string(), "scenes/small.json", out, error)) << error;
+  EXPECT_TRUE(out.warnings.empty());
 }
 
 TEST_F(TrackBake, BakedSceneLoadsItsMeshesAndGeneratesNothing) {

@@ -45,6 +45,18 @@ TEST_F(Dressing, OneMaterialPaintsEveryRenderer) {
   }
 }
 
+// The choice becomes each renderer's shared (first) material; its other slots keep theirs.
+TEST_F(Dressing, OnlyTheSharedMaterialSlotIsPainted) {
+  auto* rm = painter(2, {palette[2]});
+  rm->renderers[0]->setMaterials({palette[0], palette[1]});
+  rm->onStart();
+  ASSERT_EQ(rm->renderers[0]->materials.size(), 2u);
+  EXPECT_EQ(rm->renderers[0]->materials[0], palette[2]);
+  EXPECT_EQ(rm->renderers[0]->materials[1], palette[1]);
+  ASSERT_EQ(rm->renderers[1]->materials.size(), 1u);  // none before: the choice fills the first slot
+  EXPECT_EQ(rm->renderers[1]->materials[0], palette[2]);
+}
+
 TEST_F(Dressing, RenderersOfOneComponentAlikeComponentsIndependent) {
   Random::seed(11);
   std::set<std::pair<const Material*, const Material*>> pairs;

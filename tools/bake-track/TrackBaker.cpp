@@ -1,6 +1,8 @@
 #include "TrackBaker.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -10,6 +12,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/Mesh.h"
+#include "world/Spline.h"
 #include "world/SplineMeshRenderer.h"
 
 namespace trackbaker {
@@ -77,6 +80,18 @@ void collectIds(const SceneObject& o, std::set<int>& used) {
 
 }  // namespace
 
+float tightestRadius(Varnock::Splines::Spline& spline) {
+  const auto pts = spline.CalculateOrientedPoints(1.0f, false, 10.0f);
+  float tightest = std::numeric_limits<float>::infinity();
+  for (size_t k = 2; k + 2 < pts.size(); ++k) {
+    const Vec3 a = pts[k - 2].Position(), b = pts[k].Position(), c = pts[k + 2].Position();
+    const float ab = glm::length(b - a), bc = glm::length(c - b), ca = glm::length(a - c);
+    const float twiceArea = glm::length(glm::cross(b - a, c - a));
+    if (twiceArea > 1e-6f) tightest = std::min(tightest, ab * bc * ca / (2.0f * twiceArea));
+  }
+  return tightest;
+}
+
 bool bakeScene(const std::string& contentDir, const std::string& scenePath, BakeOutput& out, std::string& error,
                const Progress& progress) {
   json document;
@@ -130,6 +145,18 @@ bool bakeDocument(const std::string& contentDir, const std::string& scenePath, j
     used.clear();
     for (auto& root : engine.scene().roots()) collectIds(*root, used);
     if (renderers[k]) recordIds(r->sceneObject(), "", ids, true, used);
+  }
+
+  // Track with rails that curves tighter than the guidance holds: the bake goes on, with a warning.
+  for (auto* r : engine.findObjectsOfType<SplineMeshRenderer>(true)) {
+    if (r->GeneratedColliders().empty() || !r->GetSpline()) continue;
+    const float radius = tightestRadius(*r->GetSpline());
+    if (radius < kTightestGuidedRadius) {
+      char text[160];
+      std::snprintf(text, sizeof text, "curves at %.1f m radius, tighter than the %.0f m rail guidance holds at 40 km/h",
+                    radius, kTightestGuidedRadius);
+      out.warnings.push_back(scenePath + ": " + r->sceneObject().path() + ": " + text);
+    }
   }
 
   // Name every generated mesh by where its output sits, in tree order, and encode it.

@@ -9,6 +9,10 @@
 
 #include "platform/core/Registry.h"
 
+namespace Varnock::Splines {
+class Spline;
+}
+
 namespace trackbaker {
 
 struct BakeOutput {
@@ -16,7 +20,16 @@ struct BakeOutput {
   std::string sceneText;                                        // the baked scene document
   std::map<std::string, std::vector<std::uint8_t>> meshFiles;   // content-relative path -> bytes
   std::string meshFolder;                                       // where this scene's meshes live
+  std::vector<std::string> warnings;  // track the trains may not hold (the bake still succeeds)
 };
+
+// The tightest curve radius on which rail guidance keeps a train of 18 m and 14 m cars within 2 cm
+// of the line at 40 km/h (bench/rail_guidance, baked-track join cases); the baker warns below it.
+constexpr float kTightestGuidedRadius = 25.0f;
+
+// The smallest radius of curvature along a spline (world metres), sampled every metre over 2 m
+// chords; infinite for a straight one.
+float tightestRadius(Varnock::Splines::Spline& spline);
 
 // Progress of a bake: renderer k of n, by object path.
 using Progress = std::function<void(int k, int n, const std::string& objectPath)>;

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
       continue;
     }
     std::vector<std::string> stale;
+    for (const std::string& w : bake.warnings) std::fprintf(stderr, "bake-track: warning: %s\n", w.c_str());
     if (!trackbaker::writeBake(content, bake, check, stale, error)) {
       std::fprintf(stderr, "bake-track: %s: %s\n", scene.c_str(), error.c_str());
       ++failures;

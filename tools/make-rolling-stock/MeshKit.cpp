@@ -15,7 +15,12 @@ Vec3 unit(Vec3 v) {
 struct OutlineEdge {
   Vec2 a, b, na, nb;
 };
-std::vector<OutlineEdge> outlineEdges(const std::vector<Vec2>& o) {
+std::vector<OutlineEdge> outlineEdges(const std::vector<Vec2>& outline) {
+  // A point repeated (a roof without eaves) would give an edge of no length and a NaN normal.
+  std::vector<Vec2> o;
+  for (const Vec2& p : outline)
+    if (o.empty() || glm::length(p - o.back()) > 1e-6f) o.push_back(p);
+  while (o.size() > 1 && glm::length(o.back() - o.front()) <= 1e-6f) o.pop_back();
   Vec2 c(0.0f);
   for (auto& p : o) c += p;
   c /= static_cast<float>(o.size());

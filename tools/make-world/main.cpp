@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make-world: %s\n", error.c_str());
     return 1;
   }
+  for (const std::string& w : bake.warnings) std::fprintf(stderr, "make-world: warning: %s\n", w.c_str());
   std::vector<std::string> differ;
   if (buildOnly) {
     for (auto& [path, bytes] : bake.meshFiles)

@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -79,7 +83,28 @@ bool readPose(SceneObject& o, const json& j, LoadContext& ctx) {
   return true;
 }
 
-std::unique_ptr<SceneObject> buildObject(const json& j, SceneObject* parent, const std::string& parentPath,
+// Ids are positive and fit an int: a larger number must not wrap onto another object's id.
+bool readId(const json& j, int& id, std::string& error) {
+  long long wide = 0;
+  if (!detail::readInteger(j, 1, std::numeric_limits<int>::max(), wide, error)) return false;
+  id = static_cast<int>(wide);
+  return true;
+}
+
+// Levels below `root` (a leaf counts 1), without recursion.
+int treeHeight(const SceneObject& root) {
+  int height = 0;
+  std::vector<std::pair<const SceneObject*, int>> todo{{&root, 1}};
+  while (!todo.empty()) {
+    auto [o, level] = todo.back();
+    todo.pop_back();
+    height = std::max(height, level);
+    for (auto& c : o->children()) todo.emplace_back(c.get(), level + 1);
+  }
+  return height;
+}
+
+std::unique_ptr<SceneObject> buildObject(const json& j, SceneObject* parent, const std::string& parentPath, int depth,
                                          FileLoadContext& ctx, std::vector<PendingComponent>& pending) {
   if (!j.is_object()) {
     ctx.fail("at " + (parentPath.empty() ? std::string("the top level") : parentPath) + ": " +
@@ -96,13 +121,18 @@ std::unique_ptr<SceneObject> buildObject(const json& j, SceneObject* parent, con
   for (auto& [k, v] : j.items())
     if (!kObjectKeys.count(k)) return failAt("unknown key '" + k + "'");
 
+  if (depth > kMaxObjectDepth)
+    return failAt("objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+
+  std::string error;
   std::unique_ptr<SceneObject> o;
   if (j.contains("template")) {
     // A copy of a stored template placed here; only its name, pose and active flag change.
     if (!j["template"].is_string()) return failAt("field 'template': " + detail::typeError("a template path", j["template"]));
-    std::string error;
     auto t = AssetDatabase::get().load<TemplateAsset>(j["template"].get<std::string>(), error);
     if (!t || !t->root) return failAt("field 'template': " + error);
+    if (depth + treeHeight(*t->root) - 1 > kMaxObjectDepth)
+      return failAt("field 'template': objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
     o = copyTree(*t->root);
     if (j.contains("components") || j.contains("children"))
       return failAt("an object made from a template cannot list components or children");
@@ -112,8 +142,8 @@ std::unique_ptr<SceneObject> buildObject(const json& j, SceneObject* parent, con
   }
   ContentAccess::setParent(*o, parent);
   if (j.contains("id")) {
-    if (!j["id"].is_number_integer()) return failAt("field 'id': " + detail::typeError("an integer", j["id"]));
-    int id = j["id"].get<int>();
+    int id = 0;
+    if (!readId(j["id"], id, error)) return failAt("field 'id': " + error);
     if (!ctx.ids.emplace(id, o.get()).second) return failAt("the id " + std::to_string(id) + " is used twice");
     o->contentId = id;
   }
@@ -122,9 +152,10 @@ std::unique_ptr<SceneObject> buildObject(const json& j, SceneObject* parent, con
     o->setTag(j["tag"].get<std::string>());
   }
   if (j.contains("layer")) {
-    if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 || j["layer"].get<int>() > 31)
+    long long layer = 0;
+    if (!j["layer"].is_number_integer() || !detail::readInteger(j["layer"], 0, 31, layer, error))
       return failAt("field 'layer': expected an integer 0 … 31, got " + j["layer"].dump());
-    o->setLayer(j["layer"].get<int>());
+    o->setLayer(static_cast<int>(layer));
   }
   if (j.contains("active")) {
     if (!j["active"].is_boolean()) return failAt("field 'active': " + detail::typeError("a boolean", j["active"]));
@@ -154,8 +185,8 @@ std::unique_ptr<SceneObject> buildObject(const json& j, SceneObject* parent, con
         ContentAccess::setEnabledRaw(*raw, cj["enabled"].get<bool>());
       }
       if (cj.contains("id")) {
-        if (!cj["id"].is_number_integer()) return failAt("component '" + type + "': field 'id': expected an integer");
-        int id = cj["id"].get<int>();
+        int id = 0;
+        if (!readId(cj["id"], id, error)) return failAt("component '" + type + "': field 'id': " + error);
         if (!ctx.ids.emplace(id, raw).second) return failAt("the id " + std::to_string(id) + " is used twice");
         raw->contentId = id;
       }
@@ -167,7 +198,7 @@ std::unique_ptr<SceneObject> buildObject(const json& j, SceneObject* parent, con
     const json& ch = j["children"];
     if (!ch.is_array()) return failAt("field 'children': " + detail::typeError("an array", ch));
     for (const json& cj : ch) {
-      auto child = buildObject(cj, o.get(), path, ctx, pending);
+      auto child = buildObject(cj, o.get(), path, depth + 1, ctx, pending);
       if (!child) return nullptr;
       ContentAccess::children(*o).push_back(std::move(child));
     }
@@ -190,16 +221,94 @@ LoadResult loadObjects(const json& doc, const std::string& file) {
   ctx.file = file;
   std::vector<PendingComponent> pending;
   for (const json& oj : doc["objects"]) {
-    auto o = buildObject(oj, nullptr, "", ctx, pending);
+    auto o = buildObject(oj, nullptr, "", 1, ctx, pending);
     if (!o) return fail(ctx.error);
     r.roots.push_back(std::move(o));
   }
   for (auto& p : pending) {
-    p.component->type()->readFields(p.component->type()->self(p.component), *p.fields, ctx);
+    const TypeInfo* type = p.component->type();
+    type->readFields(type->self(p.component), *p.fields, ctx);
     if (ctx.failed()) return fail(p.where + ": " + ctx.error);
+    if (type->check) {
+      std::string e = type->check(type->self(p.component));
+      if (!e.empty()) return fail(p.where + ": " + e);
+    }
   }
   return r;
 }
+
+namespace {
+
+// Builds the document like the library's own reader, but keeps the path to the value being read,
+// so a number the library refuses (1e999) is reported where it stands, and refuses nesting past
+// kMaxJsonDepth, so nothing later walks a tree deep enough to overflow the stack.
+class PathTrackingReader {
+ public:
+  using Dom = nlohmann::detail::json_sax_dom_parser<json>;
+  explicit PathTrackingReader(json& out) : dom_(out, false) {}
+
+  bool null() { return value(dom_.null()); }
+  bool boolean(bool b) { return value(dom_.boolean(b)); }
+  bool number_integer(json::number_integer_t v) { return value(dom_.number_integer(v)); }
+  bool number_unsigned(json::number_unsigned_t v) { return value(dom_.number_unsigned(v)); }
+  bool number_float(json::number_float_t v, const std::string& s) { return value(dom_.number_float(v, s)); }
+  bool string(std::string& s) { return value(dom_.string(s)); }
+  bool binary(json::binary_t& b) { return value(dom_.binary(b)); }
+  bool start_object(std::size_t n) { return open(false) && dom_.start_object(n); }
+  bool key(std::string& k) {
+    levels_.back().key = k;
+    return dom_.key(k);
+  }
+  bool end_object() { return close(dom_.end_object()); }
+  bool start_array(std::size_t n) { return open(true) && dom_.start_array(n); }
+  bool end_array() { return close(dom_.end_array()); }
+  bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) {
+    if (error.empty()) {
+      std::string what = e.what();
+      if (auto colon = what.find("] "); colon != std::string::npos) what = what.substr(colon + 2);
+      error = "malformed JSON at byte " + std::to_string(position) + where() + " (" + what + ")";
+      (void)token;
+    }
+    return false;
+  }
+
+  std::string error;
+
+ private:
+  struct Level {
+    bool array = false;
+    std::size_t index = 0;
+    std::string key;
+  };
+  std::string where() const {
+    if (levels_.empty()) return "";
+    std::string p;
+    for (const Level& l : levels_) p += l.array ? "[" + std::to_string(l.index) + "]" : (p.empty() ? "" : ".") + l.key;
+    return ", in '" + p + "'";
+  }
+  bool value(bool ok) {
+    if (!levels_.empty() && levels_.back().array) ++levels_.back().index;
+    return ok;
+  }
+  bool open(bool array) {
+    if (levels_.size() >= static_cast<std::size_t>(kMaxJsonDepth)) {
+      if (error.empty())
+        error = "content nests deeper than " + std::to_string(kMaxJsonDepth) + " levels" + where();
+      return false;
+    }
+    levels_.push_back(Level{array, 0, {}});
+    return true;
+  }
+  bool close(bool ok) {
+    levels_.pop_back();
+    return value(ok);
+  }
+
+  Dom dom_;
+  std::vector<Level> levels_;
+};
+
+}  // namespace
 
 bool readJsonFile(const std::string& path, json& out, std::string& error) {
   std::ifstream in(path, std::ios::binary);
@@ -209,12 +318,21 @@ bool readJsonFile(const std::string& path, json& out, std::string& error) {
   }
   std::stringstream ss;
   ss << in.rdbuf();
+  const std::string text = ss.str();
+  json doc;
+  PathTrackingReader reader(doc);
+  bool ok = false;
   try {
-    out = json::parse(ss.str());
-  } catch (const json::parse_error& e) {
-    error = "content error in " + path + ": malformed JSON (" + e.what() + ")";
+    ok = json::sax_parse(text, &reader) && reader.error.empty();
+  } catch (const json::exception& e) {  // the reader asks for no exceptions; this is a last guard
+    if (reader.error.empty()) reader.error = std::string("malformed JSON (") + e.what() + ")";
+  }
+  if (!ok) {
+    if (reader.error.empty()) reader.error = "malformed JSON";
+    error = "content error in " + path + ": " + reader.error;
     return false;
   }
+  out = std::move(doc);
   return true;
 }
 
@@ -404,6 +522,27 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, std:
     ::close(dfd);
   }
   return true;
+}
+
+int removeStaleWriteTemporaries(const std::string& path, int minAgeSeconds) {
+  namespace fs = std::filesystem;
+  const fs::path target(path);
+  const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  const std::string prefix = target.filename().string() + ".";
+  const auto cutoff = fs::file_time_type::clock::now() - std::chrono::seconds(minAgeSeconds);
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (!std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+      continue;
+    std::error_code e;
+    if (!it->is_regular_file(e) || e || fs::last_write_time(it->path(), e) > cutoff || e) continue;
+    if (fs::remove(it->path(), e)) ++removed;
+  }
+  return removed;
 }
 
 // ---- asset loaders ----

@@ -1,5 +1,7 @@
 #include "platform/core/EventList.h"
 
+#include <limits>
+
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 
@@ -73,8 +75,18 @@ void readCalls(std::vector<PersistentCall>& calls, const json& j, LoadContext& c
     if (cj.contains("arg")) {
       const json& a = cj["arg"];
       if (a.is_boolean()) pc.arg = a.get<bool>();
-      else if (a.is_number_integer()) pc.arg = a.get<int>();
-      else if (a.is_number_float()) pc.arg = a.get<float>();
+      else if (a.is_number_integer()) {
+        long long x = 0;
+        std::string error;
+        if (!readInteger(a, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), x, error))
+          return c.fail("an event call's argument: " + error);
+        pc.arg = static_cast<int>(x);
+      } else if (a.is_number_float()) {
+        float x = 0.0f;
+        std::string error;
+        if (!readFloat(a, x, error)) return c.fail("an event call's argument: " + error);
+        pc.arg = x;
+      }
       else if (a.is_string()) pc.arg = a.get<std::string>();
       else if (a.is_object()) {
         Object* o = resolveRef(a, c);

@@ -56,7 +56,8 @@ void Codec<FloatCurve>::read(FloatCurve& v, const json& j, LoadContext& c) {
     float f[4] = {0, 0, 0, 0};
     for (size_t i = 0; i < k.size(); ++i) {
       if (!k[i].is_number()) return c.fail("a curve key must hold numbers, got " + k.dump());
-      f[i] = k[i].get<float>();
+      std::string error;
+      if (!detail::readFloat(k[i], f[i], error)) return c.fail("a curve key: " + error);
     }
     out.push_back({f[0], f[1], f[2], f[3]});
   }

@@ -50,6 +50,8 @@ void Prefs::open(const std::string& file) {
   Store& s = store();
   s = Store{};
   s.path = file;
+  // Writes cut short by a kill leave their temporary files; without this they pile up.
+  if (int n = removeStaleWriteTemporaries(file)) log::message("removed " + std::to_string(n) + " unfinished preference write(s) beside " + file);
   std::ifstream in(file, std::ios::binary);
   if (!in) return;  // no file yet: defaults
   std::stringstream ss;

@@ -15,6 +15,12 @@ void Random::seed(std::uint64_t s) {
   g_seed = s;
   gen().seed(s);
 }
+std::uint64_t Random::seedFromSystem() {
+  std::random_device device;
+  const std::uint64_t s = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+  seed(s);
+  return s;
+}
 std::uint64_t Random::currentSeed() { return g_seed; }
 int Random::range(int a, int b) {
   if (b <= a) return a;

@@ -35,7 +35,11 @@ void TypeInfo::readFields(void* self, const json& j, LoadContext& ctx) const {
 
 json TypeInfo::writeFields(const void* self, WriteContext& ctx) const {
   json out = json::object();
-  for (auto& f : fields) out[f.name] = f.write(self, ctx);
+  for (auto& f : fields) {
+    json v = f.write(self, ctx);
+    if (f.omitWhenNull && v.is_null()) continue;
+    out[f.name] = std::move(v);
+  }
   return out;
 }
 
@@ -89,6 +93,41 @@ std::string typeError(const char* expected, const json& j) {
   return std::string("expected ") + expected + ", got " + got;
 }
 
+bool readFloat(const json& j, float& out, std::string& error) {
+  if (!j.is_number()) return error = typeError("a number", j), false;
+  const double d = j.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+    return error = "the number " + j.dump() + " is out of range for a float", false;
+  out = static_cast<float>(d);
+  return true;
+}
+
+bool readInteger(const json& j, long long lo, long long hi, long long& out, std::string& error) {
+  auto range = [&] {
+    error = "expected an integer " + std::to_string(lo) + " … " + std::to_string(hi) + ", got " + j.dump();
+    return false;
+  };
+  if (j.is_number_unsigned()) {
+    const auto u = j.get<unsigned long long>();
+    if (u > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) return range();
+    out = static_cast<long long>(u);
+  } else if (j.is_number_integer()) {
+    out = j.get<long long>();
+  } else if (j.is_number_float()) {
+    // A whole number written with a fraction part or an exponent (3.0, 1e2) is accepted.
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || d != std::trunc(d)) return error = typeError("an integer", j), false;
+    // 2^63 rounds to the largest long long as a double; it and beyond are out of range.
+    if (d < static_cast<double>(lo) || d > static_cast<double>(hi) || d >= 9223372036854775808.0) return range();
+    out = static_cast<long long>(d);
+    return true;
+  } else {
+    return error = typeError("an integer", j), false;
+  }
+  if (out < lo || out > hi) return range();
+  return true;
+}
+
 json floatJson(float f) {
   if (!std::isfinite(f)) return nullptr;
   char buf[32];
@@ -101,7 +140,13 @@ Object* resolveRef(const json& j, LoadContext& ctx) {
     ctx.fail(typeError("a reference {\"ref\": id} or null", j));
     return nullptr;
   }
-  int id = j["ref"].get<int>();
+  long long wide = 0;
+  std::string error;
+  if (!readInteger(j["ref"], 1, std::numeric_limits<int>::max(), wide, error)) {
+    ctx.fail("reference id: " + error);
+    return nullptr;
+  }
+  const int id = static_cast<int>(wide);
   Object* o = ctx.resolve(id);
   if (!o) ctx.fail("dangling reference: no object or component with id " + std::to_string(id));
   return o;
@@ -123,7 +168,8 @@ void Codec<Quat>::read(Quat& q, const json& j, LoadContext& c) {
   float f[4];
   for (size_t i = 0; i < j.size(); ++i) {
     if (!j[i].is_number()) return c.fail(detail::typeError("numbers", j));
-    f[i] = j[i].get<float>();
+    std::string error;
+    if (!detail::readFloat(j[i], f[i], error)) return c.fail(error);
   }
   if (j.size() == 3) {
     q = math::euler(Vec3(f[0], f[1], f[2]));

@@ -336,6 +336,16 @@ std::shared_ptr<Mesh> decodeMesh(const std::uint8_t* data, std::size_t size, con
     r.get(m->subMeshes[s].data(), size_t(counts[s]) * 4);
   }
   if (!m->validate(error)) return nullptr;
+  // A NaN or infinite vertex would reach the renderer's bounds and the physics' triangles.
+  auto finiteAll = [](const auto& list) {
+    for (const auto& v : list)
+      for (int i = 0; i < v.length(); ++i)
+        if (!std::isfinite(v[i])) return false;
+    return true;
+  };
+  if (!finiteAll(m->vertices)) return fail("a vertex position is not a finite number");
+  if (!finiteAll(m->normals) || !finiteAll(m->tangents) || !finiteAll(m->uv) || !finiteAll(m->uv2))
+    return fail("a normal, tangent or texture coordinate is not a finite number");
   m->recalculateBounds();
   return m;
 }

@@ -45,6 +45,38 @@ class GuideConstraint : public btTypedConstraint {
   RailGuide& guide_;
 };
 
+// Where two pieces of track meet, the ray finds the piece the bogie is leaving as well as the one
+// it is on: each piece's centre line (and strip) runs on a few metres past its end, straight, and on
+// a curve that overrun parts from the true line (0.1 m after 3 m at 45 m radius). The piece under
+// the bogie's true line is the one on whose line the bogie stands deepest inside, farthest from
+// either end; with one rail under the bogie this is that rail.
+bool findRailAtJoin(World& world, const Vec3& bogie, const Vec3& down, float above, float below, RailFrame& out,
+                    RailCursor& cursor) {
+  thread_local std::vector<Collider*> rails;
+  world.raycastAllRails(bogie - down * above, down, above + below, rails);
+  if (rails.empty()) return false;
+  if (rails.size() == 1) return railFrameOn(rails.front(), bogie, out, &cursor);
+  float bestDepth = -1.0f;
+  RailCursor bestCursor = cursor;
+  for (Collider* rail : rails) {
+    RailCursor c = cursor;
+    RailFrame f;
+    if (!railFrameOn(rail, bogie, f, &c) || !(f.verticalError < above && f.verticalError > -below)) continue;
+    const CentreLine& line = *rail->centreLine();
+    const WorldPose pose = rail->worldPose();
+    const Vec3 first = pose.position + pose.rotation * line.position.front();
+    const Vec3 last = pose.position + pose.rotation * line.position.back();
+    const float depth = std::min(glm::length(f.centre - first), glm::length(f.centre - last));
+    if (depth > bestDepth) {
+      bestDepth = depth;
+      out = f;
+      bestCursor = c;
+    }
+  }
+  cursor = bestCursor;
+  return bestDepth >= 0.0f;
+}
+
 }  // namespace
 
 RailGuide* World::createRailGuide(Body* body, const RailGuideDesc& desc) {
@@ -90,7 +122,7 @@ void RailGuide::prepare(float h) {
       found = railFrameOn(lastRail_, bogie, frame_, &cursor_) && frame_.verticalError < desc_.rayAbove &&
               frame_.verticalError > -desc_.rayBelow;
   }
-  if (!found) found = findRail(*world_, bogie, down, desc_.rayAbove, desc_.rayBelow, frame_, &cursor_);
+  if (!found) found = findRailAtJoin(*world_, bogie, down, desc_.rayAbove, desc_.rayBelow, frame_, cursor_);
   lastRail_ = found ? frame_.rail : nullptr;
   if (!found || std::abs(frame_.lateralError) > desc_.maxError || std::abs(frame_.verticalError) > desc_.maxError) {
     holding_ = false;

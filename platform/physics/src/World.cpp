@@ -806,6 +806,24 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
   }
 };
 
+// Collects every rail collider along the ray: the hit fraction is never narrowed.
+struct AllRailsCallback : RayCallback {
+  using RayCallback::RayCallback;
+  std::vector<std::pair<btScalar, Collider*>> hits;
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool) override {
+    int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    Collider* c = colliderOf(r.m_collisionObject, index);
+    if (!accept(c)) return 1.0f;
+    for (auto& h : hits)
+      if (h.second == c) {
+        h.first = std::min(h.first, r.m_hitFraction);
+        return 1.0f;
+      }
+    hits.emplace_back(r.m_hitFraction, c);
+    return 1.0f;
+  }
+};
+
 struct OverlapCallback : btCollisionWorld::ContactResultCallback {
   const btCollisionObject* probe = nullptr;
   std::uint32_t mask = ~0u;
@@ -875,6 +893,18 @@ bool World::raycastRails(const Vec3& origin, const Vec3& direction, float maxDis
   hit.distance = cb.m_closestHitFraction * maxDistance;
   hit.triangle = cb.triangle;
   return true;
+}
+
+void World::raycastAllRails(const Vec3& origin, const Vec3& direction, float maxDistance, std::vector<Collider*>& out) {
+  out.clear();
+  flush();
+  btVector3 from = toBt(origin), to = toBt(origin + direction * maxDistance);
+  AllRailsCallback cb(from, to);
+  cb.world = this;
+  cb.railsOnly = true;
+  impl_->dynamics.rayTest(from, to, cb);
+  std::sort(cb.hits.begin(), cb.hits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& h : cb.hits) out.push_back(h.second);
 }
 
 std::vector<Collider*> World::overlapSphere(const Vec3& centre, float radius, std::uint32_t layerMask,

@@ -22,8 +22,8 @@ bool readVec(const nlohmann::json& j, float* out, int n) {
   if (!j.is_array() || static_cast<int>(j.size()) < n - (n == 4 ? 1 : 0) || static_cast<int>(j.size()) > n)
     return false;
   for (size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_number()) return false;
-    out[i] = j[i].get<float>();
+    std::string error;
+    if (!platform::detail::readFloat(j[i], out[i], error)) return false;
   }
   return true;
 }
@@ -57,8 +57,8 @@ std::shared_ptr<Material> loadMaterial(const std::string& path, std::string& err
     else if (key == "emission") ok = readVec(v, &m->emission.x, 3);
     else if (key == "tiling") ok = readVec(v, &m->tiling.x, 2);
     else if (key == "metallic" || key == "smoothness") {
-      ok = v.is_number();
-      if (ok) (key == "metallic" ? m->metallic : m->smoothness) = v.get<float>();
+      std::string error;
+      ok = platform::detail::readFloat(v, key == "metallic" ? m->metallic : m->smoothness, error);
     } else if (key == "transparent" || key == "doubleSided" || key == "unlit") {
       ok = v.is_boolean();
       if (ok) (key == "transparent" ? m->transparent : key == "doubleSided" ? m->doubleSided : m->unlit) = v.get<bool>();

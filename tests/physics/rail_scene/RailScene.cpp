@@ -1,5 +1,7 @@
 #include "RailScene.h"
 
+#include <array>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -147,6 +149,46 @@ std::vector<Collider*> buildRail(World& world, const Path& path, double s0, doub
     d.material.friction = 0;
     d.layer = kRailLayer;
     Collider* c = world.createCollider(d, nullptr, "rail");
+    c->setCentreLine(line);
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::vector<Collider*> buildBakedRail(World& world, const Path& path, double s0, double s1, double pieceLength) {
+  std::vector<Collider*> out;
+  int pieces = std::max(1, int(std::ceil((s1 - s0) / pieceLength - 1e-9)));
+  double len = (s1 - s0) / pieces;
+  const float spacing = 0.5f;
+  const int overrun = 6;  // 3 m
+  auto profile = RailProfile::flatStrip(3.2f);
+  for (int p = 0; p < pieces; ++p) {
+    double a = s0 + p * len, b = a + len;
+    TrackFrame f0 = path.frame(a), f1 = path.frame(b);
+    Vec3 lateral0 = glm::normalize(glm::cross(f0.up, f0.tangent));
+    WorldPose pose{f0.position, basisRotation(lateral0, f0.up, f0.tangent)};
+    Quat inv = glm::conjugate(pose.rotation);
+    auto line = std::make_shared<CentreLine>();
+    auto add = [&](const Vec3& at, const Vec3& tangent, const Vec3& up) {
+      line->position.push_back(inv * (at - pose.position));
+      line->tangent.push_back(inv * tangent);
+      line->up.push_back(inv * up);
+    };
+    for (int k = overrun; k >= 1; --k) add(f0.position - f0.tangent * (spacing * k), f0.tangent, f0.up);
+    int n = int(std::ceil((b - a) / spacing));
+    for (int j = 0; j <= n; ++j) {
+      TrackFrame f = path.frame(a + (b - a) * j / n);
+      add(f.position, f.tangent, f.up);
+    }
+    for (int k = 1; k <= overrun; ++k) add(f1.position + f1.tangent * (spacing * k), f1.tangent, f1.up);
+    auto mesh = std::make_shared<MeshData>(sweepRailProfile(*line, profile, 0, line->size() - 1));
+    ColliderDesc d;
+    d.shape.type = ShapeType::Mesh;
+    d.shape.mesh = mesh;
+    d.pose = pose;
+    d.material.friction = 0;
+    d.layer = kRailLayer;
+    Collider* c = world.createCollider(d, nullptr, "baked rail");
     c->setCentreLine(line);
     out.push_back(c);
   }
@@ -345,7 +387,7 @@ float Train::speed() const {
 // Cases
 
 bool CaseResult::withinBar() const {
-  return derailments == 0 && maxLateral <= 0.05 && maxVertical <= 0.02 && maxRoll <= 1.0 && maxPitch <= 1.0 &&
+  return derailments == 0 && maxLateral <= lateralBar && maxVertical <= 0.02 && maxRoll <= 1.0 && maxPitch <= 1.0 &&
          meanSpeedError <= 1.0 && maxSpeedError <= 1.0 && (creep < 0 || creep <= 0.01) && wrongBranch == 0;
 }
 
@@ -461,7 +503,112 @@ struct Creep {
 
 }  // namespace
 
+std::vector<CaseSetup> joinCases(const std::vector<float>& radii) {
+  std::vector<CaseSetup> out;
+  for (float radius : radii)
+    for (float kmh : {20.0f, 40.0f})
+      for (int wagons : {10, 60}) {
+        CaseSetup c;
+        c.kind = CaseSetup::Kind::Joins;
+        c.radius = radius;
+        c.kmh = kmh;
+        c.wagons = wagons;
+        c.name = "joins R" + std::to_string(int(radius)) + " loco+" + std::to_string(wagons) + " " +
+                 std::to_string(int(kmh)) + " km/h";
+        out.push_back(c);
+      }
+  return out;
+}
+
+namespace {
+
+// A train over baked track: a straight that holds the whole train, then four quarter curves of the
+// case's radius, alternating left and right with 30 m straights between, then a straight run-out;
+// the curves and their straights are cut into 20 m pieces. Errors are measured against the path.
+CaseResult runJoins(const CaseSetup& setup) {
+  CaseResult r;
+  r.name = setup.name;
+  r.lateralBar = 0.02;
+  r.maxLateralAtJoins = 0;
+  World world;
+  configureWorld(world);
+  auto builds = makeTrain(setup.wagons);
+  double trainLength = 0;
+  for (auto& v : builds) trainLength += v.span;
+  const double lead = trainLength + 40, R = setup.radius, quarter = R * kPi / 2;
+  std::vector<Path::Element> elements{{lead, 0}};
+  for (int k = 0; k < 4; ++k) {
+    elements.push_back({quarter, (k % 2 ? -1.0 : 1.0) / R});
+    elements.push_back({30, 0});
+  }
+  elements.push_back({trainLength + 60, 0});
+  Path path(0, 0, 0, elements, false);
+  const double curvesFrom = lead, curvesTo = lead + 4 * (quarter + 30);
+  buildBakedRail(world, path, 0, curvesFrom, 100);
+  const double pieceLength = 20;
+  buildBakedRail(world, path, curvesFrom, curvesTo, pieceLength);
+  buildBakedRail(world, path, curvesTo, path.length(), 100);
+  const int pieces = std::max(1, int(std::ceil((curvesTo - curvesFrom) / pieceLength - 1e-9)));
+  const double joinStep = (curvesTo - curvesFrom) / pieces;
+
+  // The truth: the path itself, sampled densely enough that its Hermite curve is the arc.
+  CentreLine truth;
+  const double ds = 0.25;
+  for (double s = 0; s <= path.length() + 1e-9; s += ds) {
+    TrackFrame f = path.frame(s);
+    truth.position.push_back(f.position);
+    truth.tangent.push_back(f.tangent);
+    truth.up.push_back(f.up);
+  }
+
+  Placement at = [&](double s) { return path.frame(s); };
+  Train train(world, builds, at, lead - 10, true);
+  const float dt = world.settings().fixedStep, v = setup.kmh / 3.6f;
+  for (auto& veh : train.vehicles()) veh.currentSpeed = v;
+  std::vector<std::array<std::size_t, 2>> cursors(train.vehicles().size(), {0, 0});
+  std::vector<std::array<bool, 2>> hinted(train.vehicles().size(), {false, false});
+  const double distance = curvesTo - (lead - 10) + trainLength + 10;
+  const int steps = int(distance / v / dt);
+  for (int i = 0; i < steps && !r.derailments; ++i) {
+    train.physicsStep(dt, v, 1, 1);
+    world.step(dt);
+    r.simSeconds = (i + 1) * dt;
+    for (std::size_t n = 0; n < train.vehicles().size(); ++n) {
+      Vehicle& veh = train.vehicles()[n];
+      WorldPose p = veh.body->pose();
+      for (int b = 0; b < 2; ++b) {
+        Vec3 pt = p.position + p.rotation * Vec3(0, -veh.setup.comHeight, b == 0 ? veh.setup.bogie : -veh.setup.bogie);
+        std::size_t seg = cursors[n][b];
+        float t = 0;
+        Vec3 c, tan, up;
+        nearestOnCentreLine(truth, pt, seg, t, c, tan, up, hinted[n][b]);
+        cursors[n][b] = seg;
+        hinted[n][b] = true;
+        Vec3 lateral = glm::normalize(glm::cross(up, tan));
+        double lat = std::abs(glm::dot(pt - c, lateral)), vert = std::abs(glm::dot(pt - c, up));
+        if (!veh.guide[b]->onRail() || lat > 0.3) {
+          ++r.derailments;
+          break;
+        }
+        const double s = (seg + t) * ds;
+        if (s < curvesFrom - 20 || s > curvesTo + 20) continue;  // the straights either side
+        r.maxLateral = std::max(r.maxLateral, lat);
+        r.maxVertical = std::max(r.maxVertical, vert);
+        const double fromJoin = std::fmod(s - curvesFrom + joinStep * 10, joinStep);
+        if (std::min(fromJoin, joinStep - fromJoin) < 5) r.maxLateralAtJoins = std::max(r.maxLateralAtJoins, lat);
+      }
+    }
+  }
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "at joins %.4f m", r.maxLateralAtJoins);
+  r.note = buf;
+  return r;
+}
+
+}  // namespace
+
 CaseResult runCase(const CaseSetup& setup) {
+  if (setup.kind == CaseSetup::Kind::Joins) return runJoins(setup);
   CaseResult r;
   r.name = setup.name;
   World world;

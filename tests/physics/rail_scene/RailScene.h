@@ -60,6 +60,11 @@ class Path {
 // Colliders swept along a path between two lengths, in pieces of at most `pieceLength`.
 std::vector<Collider*> buildRail(World& world, const Path& path, double s0, double s1, double pieceLength = 100);
 
+// Colliders as the track baker makes them: each piece's centre line follows the path between its
+// ends and runs on 3 m straight along its end tangents past both (the strip with it), so on a curve
+// the overrun leaves the path.
+std::vector<Collider*> buildBakedRail(World& world, const Path& path, double s0, double s1, double pieceLength);
+
 // The acceptance loop (about 4.2 km): straights, arcs of 300, 100 and 60 m, an S-curve, a 3 % grade up
 // and down, and a passing loop whose switch chooses the through or the diverging branch.
 class TestTrack {
@@ -135,7 +140,7 @@ SolverSettings& solverSettings();
 void configureWorld(World& world);
 
 struct CaseSetup {
-  enum class Kind { Run, Hold, Loose, TwoTrains };
+  enum class Kind { Run, Hold, Loose, TwoTrains, Joins };
   std::string name;
   Kind kind = Kind::Run;
   int wagons = 0;
@@ -143,6 +148,7 @@ struct CaseSetup {
   int direction = 1;
   float seconds = 600;
   bool onGrade = false;  // Hold: stand on the 3 % grade
+  float radius = 0;      // Joins: the curves' radius
 };
 
 struct CaseResult {
@@ -154,10 +160,16 @@ struct CaseResult {
   double creep = -1;        // metres moved while commanded still (-1: not measured)
   int throughPasses = 0, divergingPasses = 0, wrongBranch = 0;
   std::string note;
+  double lateralBar = 0.05;  // metres
+  double maxLateralAtJoins = -1;  // Joins: within 5 m of a piece join (-1: not measured)
   bool withinBar() const;
 };
 
 CaseResult runCase(const CaseSetup& setup);
 std::vector<CaseSetup> acceptanceCases(float seconds = 600);
+// Baked track with joins on curves: four alternating quarter curves of 30, 45 and 100 m radius cut
+// into 20 m pieces, at 20 and 40 km/h with 10 and 60 wagons. Lateral error is measured against the
+// path itself, not the line the guide chose; the bar is 0.02 m.
+std::vector<CaseSetup> joinCases(const std::vector<float>& radii = {30, 45, 100});
 
 }  // namespace railscene

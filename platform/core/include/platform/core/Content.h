@@ -9,6 +9,11 @@
 
 namespace platform {
 
+// Content nests at most this many JSON arrays and objects deep, and a tree of scene objects (with
+// the templates it places) at most kMaxObjectDepth levels; deeper content is refused by name.
+constexpr int kMaxJsonDepth = 512;
+constexpr int kMaxObjectDepth = 200;
+
 struct LoadResult {
   std::vector<std::unique_ptr<SceneObject>> roots;
   std::string error;  // names the file, the object path and the field
@@ -30,6 +35,11 @@ std::unique_ptr<SceneObject> copyTree(const SceneObject& original);
 json writeObjects(const std::vector<const SceneObject*>& roots);
 std::string writeDocument(const std::vector<const SceneObject*>& roots);
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
+// Removes the temporary files that atomic writes of `path` left beside it when the program was
+// killed mid-write: only names of writeFileAtomically's own pattern (path + "." + six letters or
+// digits) untouched for `minAgeSeconds`, so another program's write in progress is left alone.
+// Answers how many it removed.
+int removeStaleWriteTemporaries(const std::string& path, int minAgeSeconds = 60);
 
 // Data assets: {"type": "TypeName", "fields": {...}} files for classes derived from DataAsset.
 class DataAsset : public Asset {

@@ -7,6 +7,8 @@ namespace platform {
 class Random {
  public:
   static void seed(std::uint64_t s);
+  // Seeds from the system's entropy, so each run differs, and answers the seed for a replay.
+  static std::uint64_t seedFromSystem();
   static std::uint64_t currentSeed();
   // Integers in [a, b): b itself never comes; answers a when b <= a.
   static int range(int a, int b);

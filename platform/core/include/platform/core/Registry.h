@@ -3,6 +3,8 @@
 // operations once, by name; content loading, writing, template copies and event lists use it.
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -57,6 +59,7 @@ struct FieldInfo {
   std::function<void(void* self, const json&, LoadContext&)> read;
   std::function<json(const void* self, WriteContext&)> write;
   std::function<void(void* dst, const void* src, CopyContext&)> copy;
+  bool omitWhenNull = false;  // written only when set, so adding it leaves stored files as they were
 };
 
 struct OpInfo {
@@ -74,6 +77,8 @@ class TypeInfo {
   std::function<std::shared_ptr<Asset>()> createAsset;  // data assets
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
+  // Run once content has set the fields: the text of an error when they disagree with each other.
+  std::function<std::string(const void* self)> check;
   // Turn a base pointer into the pointer the field and operation functions expect.
   void* (*fromComponent)(Component*) = nullptr;
   void* (*fromAsset)(Asset*) = nullptr;
@@ -127,12 +132,17 @@ Object* resolveRef(const json& j, LoadContext& ctx);
 json refJson(const Object* o, WriteContext& ctx);
 // Narrows a resolved object to T: a scene object answers with its transform or first T component.
 template <class T> T* castRef(Object* o);
+// Reads a JSON number that must fit a float (finite, no larger than the largest float); false
+// with a message naming the number when it does not or is not a number.
+bool readFloat(const json& j, float& out, std::string& error);
+// Reads a JSON integer that must fit [lo, hi]; a fraction or a number outside is refused.
+bool readInteger(const json& j, long long lo, long long hi, long long& out, std::string& error);
 }  // namespace detail
 
 template <> struct Codec<bool> {
   static void read(bool& v, const json& j, LoadContext& c) {
     if (j.is_boolean()) v = j.get<bool>();
-    else if (j.is_number_integer()) v = j.get<int>() != 0;
+    else if (j.is_number_integer()) v = j.get<double>() != 0.0;
     else c.fail(detail::typeError("a boolean", j));
   }
   static json write(const bool& v, WriteContext&) { return v; }
@@ -142,10 +152,14 @@ template <> struct Codec<bool> {
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static void read(T& v, const json& j, LoadContext& c) {
-    if (j.is_number_integer()) v = j.get<T>();
-    else if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<T>(j.get<double>())))
-      v = static_cast<T>(j.get<double>());
-    else c.fail(detail::typeError("an integer", j));
+    // Wider than long long is not used in content; an unsigned 64-bit field keeps the signed range.
+    constexpr long long lo = std::is_signed_v<T> ? static_cast<long long>(std::numeric_limits<T>::min()) : 0;
+    constexpr long long hi = sizeof(T) >= sizeof(long long) ? std::numeric_limits<long long>::max()
+                                                            : static_cast<long long>(std::numeric_limits<T>::max());
+    long long x = 0;
+    std::string error;
+    if (!detail::readInteger(j, lo, hi, x, error)) return c.fail(error);
+    v = static_cast<T>(x);
   }
   static json write(const T& v, WriteContext&) { return v; }
   static void copy(T& d, const T& s, CopyContext&) { d = s; }
@@ -153,8 +167,12 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
 
 template <class T> struct Codec<T, std::enable_if_t<std::is_enum_v<T>>> {
   static void read(T& v, const json& j, LoadContext& c) {
-    if (j.is_number_integer()) v = static_cast<T>(j.get<int>());
-    else c.fail(detail::typeError("an enumeration value (integer)", j));
+    long long x = 0;
+    std::string error;
+    if (!j.is_number_integer()) return c.fail(detail::typeError("an enumeration value (integer)", j));
+    if (!detail::readInteger(j, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), x, error))
+      return c.fail(error);
+    v = static_cast<T>(static_cast<int>(x));
   }
   static json write(const T& v, WriteContext&) { return static_cast<int>(v); }
   static void copy(T& d, const T& s, CopyContext&) { d = s; }
@@ -162,8 +180,8 @@ template <class T> struct Codec<T, std::enable_if_t<std::is_enum_v<T>>> {
 
 template <> struct Codec<float> {
   static void read(float& v, const json& j, LoadContext& c) {
-    if (j.is_number()) v = j.get<float>();
-    else c.fail(detail::typeError("a number", j));
+    std::string error;
+    if (!detail::readFloat(j, v, error)) c.fail(error);
   }
   static json write(const float& v, WriteContext&) { return detail::floatJson(v); }
   static void copy(float& d, const float& s, CopyContext&) { d = s; }
@@ -171,8 +189,9 @@ template <> struct Codec<float> {
 
 template <> struct Codec<double> {
   static void read(double& v, const json& j, LoadContext& c) {
-    if (j.is_number()) v = j.get<double>();
-    else c.fail(detail::typeError("a number", j));
+    if (!j.is_number()) return c.fail(detail::typeError("a number", j));
+    if (!std::isfinite(j.get<double>())) return c.fail("the number " + j.dump() + " is not finite");
+    v = j.get<double>();
   }
   static json write(const double& v, WriteContext&) { return v; }
   static void copy(double& d, const double& s, CopyContext&) { d = s; }
@@ -192,7 +211,8 @@ template <int N> struct VecCodec {
     if (!j.is_array() || j.size() != N) return c.fail(detail::typeError("an array of numbers", j));
     for (int i = 0; i < N; ++i) {
       if (!j[i].is_number()) return c.fail(detail::typeError("an array of numbers", j));
-      v[i] = j[i].get<float>();
+      std::string error;
+      if (!detail::readFloat(j[i], v[i], error)) return c.fail(error);
     }
   }
   template <class V> static json write(const V& v, WriteContext&) {
@@ -310,6 +330,20 @@ template <class Self> class TypeBuilder {
         [member](void* d, const void* s, CopyContext& c) {
           Codec<F>::copy(static_cast<Self*>(d)->*member, static_cast<const Self*>(s)->*member, c);
         }});
+    return *this;
+  }
+
+  // A field that is written only when it holds something (an asset or reference left null is
+  // not written), so stored files stay as they were before the field existed.
+  template <class F, class C> TypeBuilder& optionalField(std::string name, F C::*member) {
+    field(std::move(name), member);
+    info_.fields.back().omitWhenNull = true;
+    return *this;
+  }
+
+  // A consistency check run after content has read the fields (see TypeInfo::check).
+  template <class C> TypeBuilder& check(std::string (C::*fn)() const) {
+    info_.check = [fn](const void* s) { return (static_cast<const Self*>(s)->*fn)(); };
     return *this;
   }
 

@@ -338,6 +338,8 @@ class World {
   // Colliders whose shapes overlap the sphere (each once).
   // The same, against rail colliders (those carrying a centre line) only.
   bool raycastRails(const Vec3& origin, const Vec3& direction, float maxDistance, RayHit& hit);
+  // Every rail collider the ray crosses, each once, nearest first.
+  void raycastAllRails(const Vec3& origin, const Vec3& direction, float maxDistance, std::vector<Collider*>& out);
   std::vector<Collider*> overlapSphere(const Vec3& centre, float radius, std::uint32_t layerMask = ~0u,
                                        bool hitTriggers = false);
   // The enters, stays and leaves of the last step, in that order.
