@@ -64,7 +64,7 @@ void PlatformPassengers::Exchange() {
       if (w->Walking()) continue;
       platform::SceneObject& o = w->sceneObject();
       if (o.parent() == &car) riders.push_back(w);
-      else if (!o.parent() && onPlatform(o.transform().position())) waiting.push_back(w);
+      else if ((!o.parent() || o.parent() == &sceneObject()) && onPlatform(o.transform().position())) waiting.push_back(w);
     }
     auto nearestDoor = [&](const platform::Vec3& at) {
       TrainDoor* best = doors.front();

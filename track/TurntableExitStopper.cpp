@@ -6,7 +6,8 @@
 
 void TurntableExitStopper::describe(platform::TypeBuilder<TurntableExitStopper>& b) {
   b.field("turntable", &TurntableExitStopper::turntable)
-      .field("exitAngle", &TurntableExitStopper::exitAngle)
+      .field("exitAngles", &TurntableExitStopper::exitAngles)
+      .field("eitherEnd", &TurntableExitStopper::eitherEnd)
       .field("stopper", &TurntableExitStopper::stopper);
 }
 PLATFORM_REGISTER(TurntableExitStopper);
@@ -14,9 +15,12 @@ PLATFORM_REGISTER(TurntableExitStopper);
 bool TurntableExitStopper::Aligned() const {
   const TurnTable* t = turntable.get();
   if (!t || t->rotating) return false;
-  // Either end of the bridge may meet the exit.
-  const float d = std::fmod(std::fabs(t->Angle() - exitAngle), 180.0f);
-  return d < 0.5f || d > 179.5f;
+  const float period = eitherEnd ? 180.0f : 360.0f;
+  for (float e : exitAngles) {
+    const float d = std::fmod(std::fabs(t->Angle() - e), period);
+    if (d < 0.5f || d > period - 0.5f) return true;
+  }
+  return false;
 }
 
 void TurntableExitStopper::onPhysicsStep() {

@@ -1,5 +1,8 @@
 #include "GameScene.h"
 
+#include "LocalLine.h"
+#include "TurntableYard.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -666,6 +669,7 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
                       {"rotation", heading}},
                  json{{"name", "Wagon choices"}, {"active", false}, {"children", holders}}, spawner})
     scene.push_back(o);
+  if (!composeTurntableYard(plan, scene, out.files, error) || !composeLocalLine(contentDir, plan, scene, error)) return false;
   out.files[kGameScene] = json{{"objects", scene}}.dump(1) + "\n";
   return true;
 }
