@@ -669,7 +669,9 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
                       {"rotation", heading}},
                  json{{"name", "Wagon choices"}, {"active", false}, {"children", holders}}, spawner})
     scene.push_back(o);
-  if (!composeTurntableYard(plan, scene, out.files, error) || !composeLocalLine(contentDir, plan, scene, error)) return false;
+  if (!composeTurntableYard(plan, scene, out.files, error) || !composeLocalLine(contentDir, plan, scene, error) ||
+      !addPassengerDoorButtons(scene, error))
+    return false;
   out.files[kGameScene] = json{{"objects", scene}}.dump(1) + "\n";
   return true;
 }

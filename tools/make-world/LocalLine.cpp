@@ -1,6 +1,7 @@
 #include "LocalLine.h"
 
 #include <cmath>
+#include <tuple>
 
 #include "ContentIds.h"
 #include "SceneParts.h"
@@ -80,6 +81,32 @@ json* component(json& o, const char* type) {
 }
 
 }  // namespace
+
+bool addPassengerDoorButtons(json& scene, std::string& error) {
+  json* canvas = findByName(scene, "Canvas");
+  json* door = nullptr;
+  if (canvas && canvas->contains("children"))
+    for (auto& o : (*canvas)["children"])
+      if (o.value("name", "") == "Door button") door = &o;
+  if (!door) {
+    error = "the driver panel has no Door button to set the passenger doors' buttons by";
+    return false;
+  }
+  json made = json::array();
+  for (auto [name, label, op, dx] : {std::tuple{"Left doors button", "L DOORS", "PassengerDoorsLeft", -225.0f},
+                                     std::tuple{"Right doors button", "R DOORS", "PassengerDoorsRight", -75.0f}}) {
+    json b = *door;
+    b["name"] = name;
+    auto& rect = b["components"][0]["fields"];
+    rect["anchoredPosition"][0] = rect["anchoredPosition"][0].get<float>() + dx;
+    rect["anchoredPosition"][1] = rect["anchoredPosition"][1].get<float>() + 80;
+    b["components"][2]["fields"]["onClick"]["calls"][0]["op"] = op;
+    b["children"][0]["components"][1]["fields"]["text"] = label;
+    made.push_back(b);
+  }
+  for (auto& b : made) (*canvas)["children"].push_back(b);
+  return true;
+}
 
 void layoutLocalLine(Plan& p) {
   const float y = p.yardHeight;

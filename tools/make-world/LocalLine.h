@@ -12,6 +12,9 @@ namespace worldgen {
 // The local line's stop marks: where the local train's locomotive comes to rest at each station.
 constexpr float kLocalWestMark = 140.0f, kLocalEastMark = 405.0f, kLocalLineZ = -30.0f;
 
+// The passenger-door buttons (left and right sides) above the panel's cab DOOR button.
+bool addPassengerDoorButtons(platform::json& scene, std::string& error);
+
 bool composeLocalLine(const std::string& contentDir, const Plan& plan, platform::json& scene, std::string& error);
 
 }  // namespace worldgen

@@ -158,7 +158,7 @@ bool composeTurntableYard(const Plan& plan, json& scene, std::map<std::string, s
     const std::string name = a == kLeadAngle ? std::string("Turntable lead") : exitName(a);
     stoppers.push_back({{"name", name + " pit stopper"},
                         {"id", id},
-                        {"position", vec(d * (kTrackFromCentre + 1.5f) + Vec3(0, 2.1f, 0))},
+                        {"position", vec(c + d * (kTrackFromCentre + 1.5f) + Vec3(0, 2.1f, 0))},  // the yard's root is at the origin
                         {"rotation", {0, a, 0}},
                         {"components",
                          {{{"type", "BoxCollider"}, {"fields", {{"size", {4, 4, 2.5}}, {"isTrigger", true}}}},
@@ -221,11 +221,12 @@ bool composeTurntableYard(const Plan& plan, json& scene, std::map<std::string, s
                                {"font", "DejaVuSans-Bold.ttf"}}}}}}};
   };
   json screenKids = json::array();
-  screenKids.push_back({{"name", "Dial"}, {"components", {rect({0, 0}, {560, 560}), {{"type", "Image"}, {"fields", {{"color", {0.08, 0.1, 0.12, 0.85}}}}}}}});
+  screenKids.push_back({{"name", "Dial"}, {"components", {rect({0, 0}, {560, 560}), {{"type", "Image"}, {"fields", {{"color", {0.08, 0.1, 0.12, 0.35}}}}}}}});
   screenKids.push_back({{"name", "Title"}, {"components", {rect({0, 320}, {400, 50})}}, {"children", {text("TURNTABLE", 34)}}});
   screenKids.push_back({{"name", "Bridge picture"},
                         {"id", PICTURE},
-                        {"components", {rect({0, 0}, {34, 380}), {{"type", "Image"}, {"fields", {{"color", {0.85, 0.7, 0.25, 1}}}}}}},
+                        {"rotation", {0, 0, -90}},  // the bridge starts at 90 degrees
+                        {"components", {rect({0, 0}, {34, 380}), {{"type", "Image"}, {"fields", {{"color", {0.85, 0.7, 0.25, 0.9}}}}}}},
                         {"children",
                          {{{"name", "Front end"},
                            {"components", {rect({0, 170}, {34, 40}), {{"type", "Image"}, {"fields", {{"color", {0.9, 0.2, 0.15, 1}}}}}}}}}}});
