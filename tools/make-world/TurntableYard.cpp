@@ -123,8 +123,8 @@ bool composeTurntableYard(const Plan& plan, json& scene, std::map<std::string, s
     const float a = 360.0f * float(i) / rim;
     const Vec3 d = dirOf(a);
     const float seg = 2 * 3.14159265f * (kPitRadius + 0.3f) / rim + 0.1f;
-    pit.push_back(shape("Rim", "cube", d * (kPitRadius + 0.3f) + Vec3(0, 0.3f, 0), {seg, 0.6f, 0.6f}, "materials/world/concrete.json", a + 90));
-    pit.push_back(shape("Ring rail", "cube", d * (kPitRadius - 0.4f) + Vec3(0, 0.08f, 0), {seg, 0.1f, 0.08f}, "materials/demo_rail.json", a + 90));
+    pit.push_back(shape("Rim", "cube", d * (kPitRadius + 0.3f) + Vec3(0, 0.3f, 0), {seg, 0.6f, 0.6f}, "materials/world/concrete.json", a));  // long side along the rim
+    pit.push_back(shape("Ring rail", "cube", d * (kPitRadius - 0.4f) + Vec3(0, 0.08f, 0), {seg, 0.1f, 0.08f}, "materials/demo_rail.json", a));
   }
   // Each track's last metres to the rim: rails and ties on the formation.
   std::vector<float> tracks{kLeadAngle};
