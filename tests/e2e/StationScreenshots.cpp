@@ -5,7 +5,6 @@
 
 #include <filesystem>
 
-#include "game/StartupMode.h"
 #include "platform/core/Core.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsSystem.h"
@@ -25,7 +24,7 @@ TEST(StationScreenshots, TurntableAndStations) {
   const std::string prefs = (dir / "stations_prefs.json").string();
   std::filesystem::remove(prefs);
   Prefs::open(prefs);
-  game::defaultToFreeBuild();
+  Prefs::setString("GAME-MODE", "FREEBUILD");  // the game scene starts in free build
   Random::seed(3);
   log::setEcho(false);
 
