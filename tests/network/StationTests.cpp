@@ -423,3 +423,25 @@ TEST_F(Passengers, ACallForADestroyedPassengerDoesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A station trigger takes each collider on the locomotive's own object as an entry, and every
+// entry restarts the stop: a locomotive's object must bring exactly one collider.
+TEST(StationContent, EveryLocomotiveBringsOneColliderIntoStations) {
+  log::setEcho(false);
+  Engine engine;
+  for (const char* file : {"templates/locomotive.json", "templates/electric_locomotive.json", "templates/steam_locomotive.json",
+                           "templates/game_locomotive.json", "templates/game_electric_locomotive.json"}) {
+    std::string error;
+    auto t = AssetDatabase::get().load<TemplateAsset>(file, error);
+    ASSERT_TRUE(t && t->root) << file << ": " << error;
+    EXPECT_NE(t->root->getComponent<ILocomotive>(), nullptr) << file;
+    int solid = 0;
+    for (auto* c : t->root->getComponents<physics::ColliderBase>()) solid += !c->isTrigger;
+    EXPECT_EQ(solid, 1) << file;
+  }
+  log::setEcho(true);
+}
+
+}  // namespace
