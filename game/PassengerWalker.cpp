@@ -20,6 +20,7 @@ void PassengerWalker::onEnable() {
 }
 
 void PassengerWalker::onDisable() { std::erase(registry(), this); }
+void PassengerWalker::onDestroy() { std::erase(registry(), this); }
 
 void PassengerWalker::WalkTo(const std::vector<platform::Vec3>& points, platform::Transform* frame, float delay) {
   points_ = points;

@@ -17,6 +17,7 @@ class PassengerWalker : public platform::Component {
 
   void onEnable() override;
   void onDisable() override;
+  void onDestroy() override;
   void onFrame() override;
 
   // Every walker of the running scene that is enabled, for the platforms to choose from.

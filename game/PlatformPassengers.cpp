@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "game/PassengerWalker.h"
 #include "track/TrainDoor.h"
@@ -40,16 +39,20 @@ void PlatformPassengers::onFrame() {
 
 void PlatformPassengers::Exchange() {
   platform::Transform& self = transform();
-  // The open passenger doors at this platform, by vehicle.
-  std::map<TrainDoorsController*, std::vector<TrainDoor*>> open;
-  for (TrainDoorsController* c : platform::Engine::current().findObjectsOfType<TrainDoorsController>())
+  // The open passenger doors at this platform, by vehicle in scene order (so a seeded run draws
+  // its random places in the same order every time).
+  std::vector<std::pair<TrainDoorsController*, std::vector<TrainDoor*>>> open;
+  for (TrainDoorsController* c : platform::Engine::current().findObjectsOfType<TrainDoorsController>()) {
+    std::vector<TrainDoor*> here;
     for (auto* side : {&c->passengerDoorsLeft, &c->passengerDoorsRight})
       for (auto& d : *side) {
         TrainDoor* door = d.get();
         if (!door || !door->IsOpen()) continue;
         const platform::Vec3 p = self.inverseTransformPoint(door->transform().position());
-        if (std::abs(p.x) <= halfLength && p.z >= doorsFrom && p.z <= doorsTo) open[c].push_back(door);
+        if (std::abs(p.x) <= halfLength && p.z >= doorsFrom && p.z <= doorsTo) here.push_back(door);
       }
+    if (!here.empty()) open.emplace_back(c, here);
+  }
   for (auto it = served_.begin(); it != served_.end();) {
     bool still = false;
     for (auto& [c, doors] : open) still = still || c->instanceId() == *it;

@@ -79,7 +79,7 @@ TEST(StationScreenshots, TurntableAndStations) {
   ASSERT_NE(table, nullptr);
   auto* button = engine.findObjectOfType<TurntableButton>();
   ASSERT_NE(button, nullptr);
-  view({668, 16, -8}, {700, 3, -40});
+  view({762, 20, -8}, {794, 5, -40});
   shot("turntable_yard");
   eye->setActive(false);
   frames(1);

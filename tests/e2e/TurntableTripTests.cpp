@@ -26,7 +26,7 @@ using Varnock::RailroadSystem::TrainController_v3;
 
 namespace {
 
-const Vec3 kPit(700, 0, -35);  // the bridge's pivot, in plan
+const Vec3 kPit(794, 0, -35);  // the bridge's pivot, in plan
 
 float planDistance(Vec3 a, Vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
 
@@ -45,7 +45,7 @@ struct TurntableTrip : ::testing::Test {
   void start() {
     run = std::make_unique<e2e::GameRun>(std::string(E2E_SCRIPTS) + "/idle.txt", 5, &world);
     ASSERT_TRUE(run->ok()) << run->error;
-    ASSERT_TRUE(run->placeTrainAt(420));
+    ASSERT_TRUE(run->placeTrainAt(500));
     run->frames(2);
     loco = run->locomotive();
     ASSERT_NE(loco, nullptr);

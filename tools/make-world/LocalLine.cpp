@@ -33,8 +33,11 @@ const char* kCoats[] = {"materials/town_car_red.json",  "materials/town_car_blue
 
 enum : int { FIGURES = 31000, STATIONS = 32000, TRAIN = 40000 };  // the train's templates take 1000 ids each
 
+// Ids of the figures' renderers, which their level-of-detail groups list.
+int figureParts = 33000;
+
 json figure(int& id, int k, Vec3 at, float yaw) {
-  return {{"name", "Passenger " + std::to_string(k)},
+  json f = {{"name", "Passenger " + std::to_string(k)},
           {"id", id++},
           {"tag", "Passenger"},
           {"position", vec(at)},
@@ -44,9 +47,11 @@ json figure(int& id, int k, Vec3 at, float yaw) {
             {{"type", "CapsuleCollider"}, {"fields", {{"isTrigger", true}, {"radius", 0.3}, {"height", 1.7}, {"center", {0, 0.85, 0}}}}},
             {{"type", "PassengerWalker"}, {"fields", {{"speed", 1.2 + 0.05 * (k % 5)}}}}}},
           {"children",
-           {shape("Legs", "cylinder", {0, 0.45f, 0}, {0.32f, 0.45f, 0.24f}, "materials/town_tyre.json"),
-            shape("Coat", "cylinder", {0, 1.1f, 0}, {0.46f, 0.34f, 0.3f}, kCoats[k % 6]),
+           {shape("Body", "cylinder", {0, 0.74f, 0}, {0.44f, 0.74f, 0.3f}, kCoats[k % 6]),
             shape("Head", "sphere", {0, 1.6f, 0}, {0.26f, 0.28f, 0.26f}, "materials/town_facade_cream.json")}}};
+  // Out of sight beyond some 45 m.
+  addLodGroup(f, figureParts, 1.8f, 0.04f, {0, 0.9f, 0});
+  return f;
 }
 
 // A platform's passengers: the exchange and the figures waiting on it, spread along it.
@@ -132,13 +137,20 @@ bool composeLocalLine(const std::string& contentDir, const Plan& plan, json& sce
     json st = {{"name", std::string(s.name) + " station"},
                {"position", {mid, y, kLocalLineZ + kPlatformOut}},
                {"children",
-                {shape("Platform", "cube", {0, 0.45f, 0}, {s.to - s.from, 1.5f, 5.0f}, "materials/world/platform.json"),
-                 shape("Shelter", "cube", {0, 2.6f, 1.6f}, {10, 2.8f, 1.8f}, "materials/world/shelter.json"),
-                 shape("Shelter roof", "cube", {0, 4.1f, 1.1f}, {11, 0.2f, 3.2f}, "materials/world/girder.json")}}};
+                {shape("Platform", "cube", {0, 0.45f, 0}, {s.to - s.from, 1.5f, 5.0f}, "materials/world/platform.json")}}};
+    json shelter = {{"name", "Shelter"},
+                    {"children",
+                     {shape("Shelter walls", "cube", {0, 2.6f, 1.6f}, {10, 2.8f, 1.8f}, "materials/world/shelter.json"),
+                      shape("Shelter roof", "cube", {0, 4.1f, 1.1f}, {11, 0.2f, 3.2f}, "materials/world/girder.json")}}};
+    addLodGroup(shelter, figureParts, 11, 0.06f, {0, 2.6f, 1.4f});
+    st["children"].push_back(shelter);
     for (float x : {-half + 4, half - 4}) {
-      st["children"].push_back(shape("Sign post", "cube", {x, 2.2f, 1.9f}, {0.12f, 2.0f, 0.12f}, "materials/demo_white.json"));
-      st["children"].push_back(shape("Name board", "cube", {x, 3.3f, 1.9f}, {2.6f, 0.6f, 0.1f}, s.colour));
-      st["children"].push_back(shape("Name band", "cube", {x, 3.3f, 1.84f}, {2.2f, 0.16f, 0.04f}, "materials/demo_white.json"));
+      json sign = {{"name", "Sign"},
+                   {"children",
+                    {shape("Sign post", "cube", {x, 2.2f, 1.9f}, {0.12f, 2.0f, 0.12f}, "materials/demo_white.json"),
+                     shape("Name board", "cube", {x, 3.3f, 1.9f}, {2.6f, 0.6f, 0.1f}, s.colour)}}};
+      addLodGroup(sign, figureParts, 3.5f, 0.03f, {x, 2.5f, 1.9f});
+      st["children"].push_back(sign);
     }
     kids.push_back(st);
     kids.push_back(platformCrowd(s.name, {mid, y + kPlatformTop, kLocalLineZ}, half - 3, 6, id, k));
@@ -200,7 +212,7 @@ bool composeLocalLine(const std::string& contentDir, const Plan& plan, json& sce
 
   // ---- the main line's platform by the yard: passengers for the player's train
   const float mid = (plan.platformFrom + plan.platformTo) / 2, half = (plan.platformTo - plan.platformFrom) / 2;
-  kids.push_back(platformCrowd("Main platform", {mid, y + kPlatformTop, 0}, half - 4, 8, id, k));
+  kids.push_back(platformCrowd("Main platform", {mid, y + kPlatformTop, 0}, half - 4, 6, id, k));
   scene.push_back(line);
   return true;
 }

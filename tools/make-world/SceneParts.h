@@ -33,6 +33,29 @@ inline json call(int target, const char* component, const char* op) {
   return {{"target", {{"ref", target}}}, {"component", component}, {"op", op}};
 }
 
+// Makes `group` a level-of-detail group of one level holding every renderer below it (each given
+// an id from `nextId` if it has none), culled once the group is smaller on screen than `height`.
+inline void addLodGroup(json& group, int& nextId, float size, float height, Vec3 centre = Vec3(0.0f)) {
+  json refs = json::array();
+  auto walk = [&](auto&& self, json& o) -> void {
+    if (o.contains("components"))
+      for (auto& c : o["components"])
+        if (c.value("type", "") == "MeshRenderer") {
+          if (!o.contains("id")) o["id"] = nextId++;
+          refs.push_back({{"ref", o["id"]}});
+        }
+    if (o.contains("children"))
+      for (auto& ch : o["children"]) self(self, ch);
+  };
+  walk(walk, group);
+  if (!group.contains("components")) group["components"] = json::array();
+  group["components"].push_back({{"type", "LODGroup"},
+                                 {"fields",
+                                  {{"lods", {{{"screenRelativeTransitionHeight", height}, {"renderers", refs}}}},
+                                   {"localReferencePoint", vec(centre)},
+                                   {"size", size}}}});
+}
+
 // An object in the scene array by name, or null.
 inline json* findByName(json& objects, const std::string& name) {
   for (auto& o : objects)

@@ -11,18 +11,19 @@ using namespace parts;
 
 namespace {
 
-// The pit south-east of the yard, its lead leaving the main line at x = 470 on the level.
+// The pit south of the long straight's east end, its lead leaving the main line at x = 560.
+constexpr float kSwitchX = 560, kGradeFrom = 520, kGrade = 0.01f;  // the main line climbs 1 % from x = 520
 constexpr float kPitRadius = 13.0f;      // the bridge is 26 m: a locomotive and a few metres
 constexpr float kTrackFromCentre = 16.0f;  // where the lead and the exits' own track begin
 constexpr float kExitLength = 36.0f;
 constexpr float kRunning = 0.6f;         // running surface above the formation
-const Vec3 kPitAt(700, 0, -35);          // the formation's height comes from the plan
+const Vec3 kPitAt(794, 0, -35);  // at the lead's height where it levels off (x = 760)
 // Exit angles (the bridge's +z end toward the exit): the lead comes in from the west.
 constexpr float kLeadAngle = 270;
 const float kExitAngles[] = {90, 135, 180, 225};
 constexpr float kTurnSpeed = 0.1f;  // degrees per physics step: 5 degrees a second
 
-Vec3 pitCentre(const Plan& p) { return Vec3(kPitAt.x, p.yardHeight, kPitAt.z); }
+Vec3 pitCentre(const Plan& p) { return Vec3(kPitAt.x, p.yardHeight + kGrade * (kSwitchX + 200 - kGradeFrom), kPitAt.z); }
 
 std::string exitName(float a) {
   char b[32];
@@ -47,14 +48,19 @@ void layoutTurntableYard(Plan& p) {
   const Vec3 c = pitCentre(p);
   // Off the main line to the south, 4.5 m across in 40 m as the yard's branches do, then in a
   // long S (165 m radius at its tightest) out to the pit's line 35 m from the main line.
-  Branch lead{"Turntable lead",
-              {{470, y, 0}, {490, y, 0}, {490, y, -4.5f}, {510, y, -4.5f},
-               {590, y, -4.5f}, {590, y, c.z}, {670, y, c.z}}};
+  // The lead leaves where the main line climbs at 1 % (x = 520 … 650) and climbs with it, its
+  // heights the main line's at the same x, so where the two beds lie side by side they meet the
+  // ground at one height; it levels off at the pit, 35 m from the main line.
+  auto grade = [&](float x) { return y + kGrade * (x - kGradeFrom); };
+  Branch lead{"Turntable lead", {}};
+  for (Vec3 q : std::vector<Vec3>{{kSwitchX, 0, 0}, {kSwitchX + 20, 0, 0}, {kSwitchX + 20, 0, -4.5f}, {kSwitchX + 40, 0, -4.5f},
+                                  {kSwitchX + 120, 0, -4.5f}, {kSwitchX + 120, 0, c.z}, {kSwitchX + 200, 0, c.z}})
+    lead.points.push_back({q.x, grade(q.x), q.z});
   const Vec3 end = c + dirOf(kLeadAngle) * kTrackFromCentre;
-  for (int k = 1; k <= 3; ++k) lead.points.push_back(lead.points.back() + (end - Vec3(670, y, c.z)) * (1.0f / 3));
-  lead.points.back() = end;
+  const Vec3 from = lead.points.back();
+  for (int k = 1; k <= 3; ++k) lead.points.push_back(from + (end - from) * (float(k) / 3));
   p.branches.push_back(lead);
-  p.junctions.push_back({"Turntable switch", {470, y, 0}, {1, 0, 0}, "Turntable lead", false});
+  p.junctions.push_back({"Turntable switch", {kSwitchX, grade(kSwitchX), 0}, {1, 0, 0}, "Turntable lead", false});
   for (float a : kExitAngles) {
     const Vec3 d = dirOf(a), from = c + d * kTrackFromCentre, to = from + d * kExitLength;
     p.lines.push_back({exitName(a), {from, from + (to - from) / 3.0f, from + (to - from) * 2.0f / 3.0f, to}});
@@ -72,6 +78,13 @@ bool composeTurntableYard(const Plan& plan, json& scene, std::map<std::string, s
     return false;
   }
   (*canvas)["id"] = PANEL_CANVAS;
+  // The exits' short tracks leave the view with the pit's details: from the far end of the yard
+  // they are a few pixels, and every one is three draws.
+  if (json* railway = findByName(scene, "Railway"))
+    for (auto& t : (*railway)["children"])
+      if (t.value("name", "").rfind("Turntable exit", 0) == 0)
+        for (auto& comp : t["components"])
+          if (comp.value("type", "") == "LODGroup") comp["fields"]["size"] = kExitLength / 3;
   auto& of = (*overlay)["components"][0]["fields"];
   of["turntableTemplate"] = "templates/turntable_button.json";
   of["tb_controlsUI"] = {{"ref", PANEL_CANVAS}};
@@ -94,7 +107,7 @@ bool composeTurntableYard(const Plan& plan, json& scene, std::map<std::string, s
   }
   const float len = 2 * kPitRadius - 0.3f;
   for (float x : {-1.15f, 1.15f}) bridgeKids.push_back(shape("Girder", "cube", {x, 0.3f, 0}, {0.45f, 0.52f, len}, "materials/world/girder.json"));
-  for (float z = -kPitRadius + 0.8f; z < kPitRadius - 0.5f; z += 1.2f)
+  for (float z = -kPitRadius + 0.8f; z < kPitRadius - 0.5f; z += 2.4f)
     bridgeKids.push_back(shape("Tie", "cube", {0, kRunning - 0.21f, z}, {2.5f, 0.12f, 0.24f}, "materials/demo_sleepers.json"));
   for (float x : {-0.7175f, 0.7175f})
     bridgeKids.push_back(shape("Rail", "cube", {x, kRunning - 0.075f, 0}, {0.07f, 0.15f, len}, "materials/demo_rail.json"));
@@ -118,15 +131,14 @@ bool composeTurntableYard(const Plan& plan, json& scene, std::map<std::string, s
   json pit = json::array();
   pit.push_back(shape("Pit floor", "cylinder", {0, 0.02f, 0}, {2 * kPitRadius, 0.02f, 2 * kPitRadius}, "materials/world/concrete.json"));
   pit.push_back(shape("King pin", "cylinder", {0, 0.2f, 0}, {1.6f, 0.2f, 1.6f}, "materials/world/girder.json"));
-  const int rim = 40;
+  const int rim = 16;
   for (int i = 0; i < rim; ++i) {
     const float a = 360.0f * float(i) / rim;
     const Vec3 d = dirOf(a);
     const float seg = 2 * 3.14159265f * (kPitRadius + 0.3f) / rim + 0.1f;
     pit.push_back(shape("Rim", "cube", d * (kPitRadius + 0.3f) + Vec3(0, 0.3f, 0), {seg, 0.6f, 0.6f}, "materials/world/concrete.json", a));  // long side along the rim
-    pit.push_back(shape("Ring rail", "cube", d * (kPitRadius - 0.4f) + Vec3(0, 0.08f, 0), {seg, 0.1f, 0.08f}, "materials/demo_rail.json", a));
   }
-  // Each track's last metres to the rim: rails and ties on the formation.
+  // Each track's last metres to the rim: rails on a bed.
   std::vector<float> tracks{kLeadAngle};
   for (float a : kExitAngles) tracks.push_back(a);
   for (float a : tracks) {
@@ -135,9 +147,6 @@ bool composeTurntableYard(const Plan& plan, json& scene, std::map<std::string, s
     for (float s : {-0.7175f, 0.7175f})
       pit.push_back(shape("Approach rail", "cube", d * mid + across * s + Vec3(0, kRunning - 0.075f, 0), {0.07f, 0.15f, l},
                           "materials/demo_rail.json", a));
-    for (float r = kPitRadius + 0.9f; r < kTrackFromCentre + 0.4f; r += 0.6f)
-      pit.push_back(shape("Approach tie", "cube", d * r + Vec3(0, kRunning - 0.21f, 0), {2.5f, 0.12f, 0.24f},
-                          "materials/demo_sleepers.json", a));
     pit.push_back(shape("Approach bed", "cube", d * mid + Vec3(0, 0.18f, 0), {3.4f, 0.3f, l}, "materials/demo_trackbed.json", a));
   }
 
@@ -170,8 +179,12 @@ bool composeTurntableYard(const Plan& plan, json& scene, std::map<std::string, s
   stopperSwitch("Front end stopper", BRIDGE_PLUS, front, false);
   stopperSwitch("Back end stopper", BRIDGE_MINUS, back, false);
 
-  json children = json::array({bridge});
-  for (auto& o : pit) children.push_back(o);
+  // Seen from afar the pit's and the bridge's details are left out (under a quarter of the screen).
+  int lodIds = 22000;  // clear of the turntable's own object (21000)
+  json pitGroup = {{"name", "Pit"}, {"children", pit}};
+  addLodGroup(pitGroup, lodIds, 2 * kTrackFromCentre, 0.25f);
+  addLodGroup(bridge, lodIds, 2 * kPitRadius, 0.25f);
+  json children = json::array({bridge, pitGroup});
   children.push_back({{"name", "Button anchor"}, {"id", ANCHOR}, {"position", {0, 4.5, 0}}});
   children.push_back({{"name", "Motor"},
                       {"id", MOTOR},
