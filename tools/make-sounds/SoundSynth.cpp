@@ -1,5 +1,7 @@
 #include "SoundSynth.h"
 
+#include "CargoSounds.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -292,10 +294,13 @@ Sound doorWarning() {
 }
 
 std::vector<Sound> makeAll() {
-  return {dieselLoop(), electricHum(), wheelRumble(), railJoint(), brakeSqueal(), airRelease(),
-          horn(),       bell(),        couplingClank(), doorChime(), steamChuff(), steamWhistle(),
-          turntableMotor(), turntableLock(), doorWarning()};
+  std::vector<Sound> all = {dieselLoop(), electricHum(), wheelRumble(), railJoint(), brakeSqueal(), airRelease(),
+          horn(),       bell(),        couplingClank(), doorChime(), steamChuff(), steamWhistle()};
+  for (auto& s : cargoSounds()) all.push_back(std::move(s));
+  for (auto* make : {turntableMotor, turntableLock, doorWarning}) all.push_back(make());
+  return all;
 }
+
 
 std::vector<std::uint8_t> toWav(const std::vector<float>& samples, int rate) {
   std::vector<std::uint8_t> out;
