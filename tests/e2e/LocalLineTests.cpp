@@ -23,7 +23,7 @@ using namespace Varnock::RailroadSystem;
 
 namespace {
 
-constexpr float kWestMark = 140, kEastMark = 405;  // the locomotive's stop marks along x
+constexpr float kWestMark = -160, kEastMark = 105;  // the locomotive's stop marks along x
 
 TEST(LocalLine, ShuttlesForTenMinutesStoppingAtTheMarksAndExchangingPassengers) {
   log::setEcho(false);
@@ -31,13 +31,13 @@ TEST(LocalLine, ShuttlesForTenMinutesStoppingAtTheMarksAndExchangingPassengers) 
   e2e::GameRun run(std::string(E2E_SCRIPTS) + "/idle.txt", 5, &world);
   ASSERT_TRUE(run.ok()) << run.error;
   run.frames(2);
-  SceneObject* loco = run.engine.find("Local line/Local train");
+  SceneObject* loco = run.engine.find("Local train");
   ASSERT_NE(loco, nullptr);
   auto* station = loco->getComponent<TrainStationController>();
   auto* doors = loco->getComponent<TrainDoorsController>();
   ASSERT_TRUE(station && doors);
   std::vector<TrainDoorsController*> coaches;
-  for (const char* c : {"Local line/Local coach 1", "Local line/Local coach 2"}) {
+  for (const char* c : {"Local coach 1", "Local coach 2"}) {
     SceneObject* o = run.engine.find(c);
     ASSERT_NE(o, nullptr) << c;
     coaches.push_back(o->getComponent<TrainDoorsController>());

@@ -67,7 +67,7 @@ TEST(StationScreenshots, TurntableAndStations) {
   };
 
   frames(3);  // the local train opens its doors at Westfield
-  view({112, 9, -8}, {125, 3.5f, -28});
+  view({-188, 9, -8}, {-175, 3.5f, -28});
   shot("westfield");
   frames(5);
   shot("westfield_boarding");

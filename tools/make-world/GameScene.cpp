@@ -676,7 +676,7 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
                       {"rotation", heading}},
                  json{{"name", "Wagon choices"}, {"active", false}, {"children", holders}}, spawner})
     scene.push_back(o);
-  if (!composeTurntableYard(plan, scene, out.files, error) || !composeLocalLine(contentDir, plan, scene, error) ||
+  if (!composeTurntableYard(plan, scene, out.files, error) || !composeLocalLine(contentDir, plan, scene, out.files, error) ||
       !addPassengerDoorButtons(scene, error))
     return false;
   out.files[kGameScene] = json{{"objects", scene}}.dump(1) + "\n";

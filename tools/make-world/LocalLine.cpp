@@ -13,7 +13,7 @@ using namespace parts;
 
 namespace {
 
-constexpr float kFrom = 60, kTo = 440;     // the line's ends
+constexpr float kFrom = -240, kTo = 140;   // the line's ends, west of the yard and out of its view
 constexpr float kPlatformOut = 4.35f;      // platform centre from the track, to the north (+z)
 constexpr float kPlatformTop = 1.2f;       // above the formation: 0.6 m above the rails
 // Braking from the local train's speed to a standstill takes this far, measured in the game run.
@@ -25,8 +25,8 @@ struct StationSpec {
   float from, to;  // platform along the line
   const char* colour;
 };
-const StationSpec kStations[] = {{"Westfield", 85, 155, "materials/demo_blue.json"},
-                                 {"Eastbrook", 345, 415, "materials/demo_red.json"}};
+const StationSpec kStations[] = {{"Westfield", -215, -145, "materials/demo_blue.json"},
+                                 {"Eastbrook", 45, 115, "materials/demo_red.json"}};
 
 const char* kCoats[] = {"materials/town_car_red.json",  "materials/town_car_blue.json",  "materials/town_car_green.json",
                         "materials/town_car_yellow.json", "materials/town_facade_ochre.json", "materials/town_car_white.json"};
@@ -125,7 +125,8 @@ void layoutLocalLine(Plan& p) {
   }
 }
 
-bool composeLocalLine(const std::string& contentDir, const Plan& plan, json& scene, std::string& error) {
+bool composeLocalLine(const std::string& contentDir, const Plan& plan, json& scene, std::map<std::string, std::string>& files_,
+                      std::string& error) {
   const float y = plan.yardHeight;
   int id = FIGURES, k = 0;
   json line = {{"name", "Local line"}, {"children", json::array()}};
@@ -197,7 +198,7 @@ bool composeLocalLine(const std::string& contentDir, const Plan& plan, json& sce
          {"onLeaveWarning", {{"calls", {self("TrainDoorsController", "CloseDoorWarning")}}}},
          {"onBeforeLeaving",
           {{"calls", {self("TrainDoorsController", "ClosePassengersDoors"), self("TrainController_v3", "Honk")}}}}}}});
-  kids.push_back(loco);
+  json stock = json::array({loco});
   for (int i = 0; i < 2; ++i) {
     json coach;
     if (!inlineTemplate(contentDir, "templates/coach.json", TRAIN + 1000 * (i + 1), coach, error)) return false;
@@ -205,10 +206,21 @@ bool composeLocalLine(const std::string& contentDir, const Plan& plan, json& sce
     coach["name"] = "Local coach " + std::to_string(i + 1);
     coach["position"] = {x, y + kRideHeight, kLocalLineZ};
     coach["rotation"] = {0, 90, 0};
-    kids.push_back(coach);
+    stock.push_back(coach);
     // Two riders aboard each coach from the start.
     for (float along : {-3.0f, 3.0f}) kids.push_back(figure(id, k++, {x + along, y + kPlatformTop, kLocalLineZ + 0.3f}, 90));
   }
+
+  // Stored as templates, each at its place, and copied in when the scene starts: after the
+  // free-build train is assembled, so the run's random draws for it stay as they were.
+  json originals = json::array();
+  const char* files[] = {"templates/local_train_locomotive.json", "templates/local_train_coach_1.json",
+                         "templates/local_train_coach_2.json"};
+  for (std::size_t i = 0; i < stock.size(); ++i) {
+    files_[files[i]] = json{{"objects", {stock[i]}}}.dump(1) + "\n";
+    originals.push_back(files[i]);
+  }
+  line["components"] = {{{"type", "SpawnOnStart"}, {"fields", {{"originals", originals}}}}};
 
   // ---- the main line's platform by the yard: passengers for the player's train
   const float mid = (plan.platformFrom + plan.platformTo) / 2, half = (plan.platformTo - plan.platformFrom) / 2;
