@@ -7,6 +7,7 @@ struct Options {
   bool headless = false;
   bool gles = false;
   bool stats = false;
+  bool hideUi = false;
   int scene = -1;  // -1: the start scene
   std::optional<long> frames;
   std::optional<double> seconds;
@@ -14,6 +15,7 @@ struct Options {
   std::string prefs;
   std::string script;
   std::string screenshot;
+  std::string pictures;
   bool help = false;
 };
 

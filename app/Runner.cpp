@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "game/StateHash.h"
+#include "platform/ads/AdsSystem.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/gallery/Gallery.h"
 #include "platform/core/Core.h"
 #include "platform/fx/FxSystem.h"
 #include "platform/input/InputSystem.h"
@@ -87,6 +89,7 @@ int runGame(const Options& options) {
   platform::physics::PhysicsSystem physics;
   engine.addSystem(&physics);
   platform::ui::UISystem ui;
+  ui.drawOverlays = !options.hideUi;
   engine.addSystem(&ui);
 
   std::string error;
@@ -107,6 +110,11 @@ int runGame(const Options& options) {
   engine.addSystem(&audio);
   platform::fx::FxSystem fx;
   engine.addSystem(&fx);
+  platform::ads::AdsSystem ads;
+  engine.addSystem(&ads);
+  if (!options.pictures.empty()) platform::gallery::setPicturesFolder(options.pictures);
+  platform::gallery::GallerySystem gallery;
+  engine.addSystem(&gallery);
 
 
   // Declared after every system, so the scene goes before they do.

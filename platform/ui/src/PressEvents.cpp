@@ -1,0 +1,5 @@
+#include "platform/ui/PressEvents.h"
+
+namespace platform::ui {
+PLATFORM_REGISTER(PressEvents);
+}
