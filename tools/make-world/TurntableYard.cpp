@@ -77,7 +77,9 @@ bool composeTurntableYard(const Plan& plan, json& scene, std::map<std::string, s
     error = "the game scene has no Canvas or Switch Overlay for the turntable";
     return false;
   }
-  (*canvas)["id"] = PANEL_CANVAS;
+  // The panel's canvas keeps an id given to it already (other parts of the scene name it too).
+  if (!canvas->contains("id")) (*canvas)["id"] = PANEL_CANVAS;
+  const int panelCanvas = (*canvas)["id"];
   // The exits' short tracks leave the view with the pit's details: from the far end of the yard
   // they are a few pixels, and every one is three draws.
   if (json* railway = findByName(scene, "Railway"))
@@ -87,7 +89,7 @@ bool composeTurntableYard(const Plan& plan, json& scene, std::map<std::string, s
           if (comp.value("type", "") == "LODGroup") comp["fields"]["size"] = kExitLength / 3;
   auto& of = (*overlay)["components"][0]["fields"];
   of["turntableTemplate"] = "templates/turntable_button.json";
-  of["tb_controlsUI"] = {{"ref", PANEL_CANVAS}};
+  of["tb_controlsUI"] = {{"ref", panelCanvas}};
   of["tb_UI"] = {{"ref", SCREEN}};
   of["tb_cameras"] = {{"ref", kCams}};
 
@@ -280,7 +282,7 @@ bool composeTurntableYard(const Plan& plan, json& scene, std::map<std::string, s
                   {"components",
                    {{{"type", "TurntableUI"},
                      {"fields",
-                      {{"cameras", {{"ref", kCams}}}, {"turntableUI", {{"ref", SCREEN}}}, {"controlls", {{"ref", PANEL_CANVAS}}},
+                      {{"cameras", {{"ref", kCams}}}, {"turntableUI", {{"ref", SCREEN}}}, {"controlls", {{"ref", panelCanvas}}},
                        {"uiRail", {{"ref", PICTURE}}}, {"btnBack", {{"ref", BACK}}}, {"btns", btns}}}}}}};
 
   scene.push_back({{"name", "Turntable yard"}, {"children", {table, camera, {{"name", "Pit stoppers"}, {"children", stoppers}}}}});
