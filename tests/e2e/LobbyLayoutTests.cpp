@@ -91,11 +91,14 @@ TEST_P(LobbyLayout, EveryPanelFitsTheScreenWithButtonsForAThumb) {
     lobby->ApplyLoco();
     lobby->NextPaint();
     engine.frame(1.0f / 60);
-    checkShownPanel("locomotive " + std::to_string(loco), 7);  // two steppers, website, services, free build
+    checkShownPanel("locomotive " + std::to_string(loco), 8);  // two steppers, website, settings, services, free build
   }
   panels->SetActive(1);
   engine.frame(1.0f / 60);
   checkShownPanel("services", 3 + 1);  // the three services and back
+  panels->SetActive(2);
+  engine.frame(1.0f / 60);
+  checkShownPanel("settings", 4 + 1);  // four graphics levels and back (no window: no full-screen switch)
   EXPECT_EQ(capture.count(log::Level::Error), 0);
 }
 

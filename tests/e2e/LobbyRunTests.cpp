@@ -9,7 +9,14 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include "game/GamePause.h"
+#include "game/SettingsManager.h"
+#include "platform/ads/Ads.h"
+#include "platform/ads/AdsSystem.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/vcam/VirtualCameraBase.h"
 #include "game/LobbyScene.h"
 #include "game/LocomotiveDetails.h"
 #include "game/StateHash.h"
@@ -37,6 +44,7 @@ struct LobbyRun {
   Engine engine;
   physics::PhysicsSystem world;
   ui::UISystem ui;
+  ads::AdsSystem adsSystem;
   std::unique_ptr<input::ScriptedInputBackend> backend;
   std::unique_ptr<input::InputSystem> input;
   std::string error;
@@ -50,10 +58,12 @@ struct LobbyRun {
     engine.addSystem(&ui);
     ui.setScreenSize({1280, 720});
     engine.addSystem(&world);
+    engine.addSystem(&adsSystem);
     if (error.empty()) engine.loadSceneNow(scene, error);
   }
   ~LobbyRun() {
     engine.loadSceneDocument(json{{"objects", json::array()}}, "empty", error);
+    engine.removeSystem(&adsSystem);
     engine.removeSystem(&world);
     engine.removeSystem(&ui);
     engine.removeSystem(input.get());
@@ -250,6 +260,51 @@ TEST_F(FromTheLobby, TwoRunsWithOneSeedEndInTheSameState) {
     line = game::finalStateLine(run.engine);
   }
   EXPECT_EQ(lines[0], lines[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// Sockets this process holds open: the ads layer must never make one.
+int openSockets() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (dirent* e = readdir(d)) {
+      char target[256] = {0};
+      const std::string link = std::string("/proc/self/fd/") + e->d_name;
+      if (readlink(link.c_str(), target, sizeof target - 1) > 0 && std::string(target).rfind("socket:", 0) == 0) ++n;
+    }
+    closedir(d);
+  }
+  return n;
+}
+
+TEST_F(FromTheLobby, TheLowestLevelSetsEveryCameraAndTheFogAndTheBannerStaysInTheLobby) {
+  LobbyRun run(prefs.string(), "", 3);
+  ASSERT_TRUE(run.error.empty()) << run.error;
+  const int socketsBefore = openSockets();
+  run.seconds(1.0f);
+  EXPECT_EQ(ads::BannerView::liveCount(), 1) << "the lobby shows a banner";
+  auto* settings = run.engine.findObjectOfType<SettingsManager>(true);
+  auto* lobby = run.engine.findObjectOfType<LobbyScene>();
+  ASSERT_TRUE(settings && lobby);
+  settings->SelectGQLevel(0);
+  EXPECT_EQ(Prefs::getInt("RenderDistance", -1), 300);
+  lobby->PlayTrainBuild();
+  run.seconds(0.5f);
+  ASSERT_EQ(run.engine.activeSceneIndex(), 1);
+  int cameras = 0;
+  for (auto* c : run.engine.findObjectsOfType<vcam::VirtualCameraBase>(true)) {
+    ++cameras;
+    EXPECT_EQ(c->lens.farClipPlane, 300.0f) << c->sceneObject().name();
+  }
+  EXPECT_GE(cameras, 5);
+  EXPECT_EQ(render::RenderSettings::current().fogEndDistance, 300.0f);
+  // No ad while driving, and no connection made for any.
+  EXPECT_EQ(ads::BannerView::liveCount(), 0);
+  EXPECT_EQ(ads::InterstitialAd::showingCount(), 0);
+  EXPECT_EQ(openSockets(), socketsBefore);
 }
 
 }  // namespace

@@ -298,7 +298,7 @@ bool composeLobby(const std::string& contentDir, std::string& text, std::string&
   json locos = json::array();
   if (!locomotives(contentDir, objects, locos, error)) return false;
   tools::SettingsPanel settings =
-      tools::makeSettingsPanel(kSettingsIds, "Settings", {call(PANELS, "UIPanelChanger", "SetActive", 0)}, 0.8f);
+      tools::makeSettingsPanel(kSettingsIds, "Settings", json::array({call(PANELS, "UIPanelChanger", "SetActive", 0)}), 0.8f);
   objects.push_back(canvas(settings.panel));
   objects.push_back(settings.settings);
   objects.push_back({{"name", "Panels"},

@@ -59,7 +59,7 @@ json pausePanel(const json& settingsPanel) {
   settingsButton["components"][2]["fields"]["onClick"]["calls"][0]["arg"] = 1;
   json box = {{"name", "Box"},
               {"id", PAUSE_BOX},
-              {"components", {rect(MID, MID, {0, 0}, {420, 465}), {{"type", "Image"}, {"fields", {{"color", {0.08, 0.1, 0.14, 0.96}}}}}}},
+              {"components", {rect(MID, MID, {0, -42.5}, {420, 465}), {{"type", "Image"}, {"fields", {{"color", {0.08, 0.1, 0.14, 0.96}}}}}}},
               {"children",
                {{{"name", "Title"}, {"components", {rect(TC, TC, {0, -45}, {380, 60})}}, {"children", {label("PAUSED", 34)}}},
                 button("Resume button", TC, {0, -130}, {320, 72}, "RESUME", PAUSE, "GamePause", "Resume"),
@@ -105,7 +105,7 @@ bool addGameModes(json& scene, Output& out, std::string& error) {
   // the scene's root, so the stored level, volume and full screen apply when the scene starts.
   tools::SettingsPanel settings = tools::makeSettingsPanel(
       kSettingsIds, "Settings",
-      {{{"target", {{"ref", PAUSE_PANEL}}}, {"component", "UIPanelChanger"}, {"op", "SetActive"}, {"arg", 0}}});
+      json::array({json{{"target", {{"ref", PAUSE_PANEL}}}, {"component", "UIPanelChanger"}, {"op", "SetActive"}, {"arg", 0}}}));
   (*canvas)["children"].push_back(pausePanel(settings.panel));
   scene.push_back(settings.settings);
   scene.push_back({{"name", "Pause"},

@@ -12,6 +12,7 @@
 #include "ContentIds.h"
 #include "GameModes.h"
 #include "PhotoAndFreeLook.h"
+#include "Services.h"
 #include "Turnout.h"
 #include "WagonPanel.h"
 #include "platform/core/Content.h"
@@ -681,6 +682,7 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
     scene.push_back(o);
   if (!addGameModes(scene, out, error)) return false;
   if (!addPhotoAndFreeLook(scene, error)) return false;
+  if (!addServices(contentDir, plan, scene, out, error)) return false;
   if (!composeTurntableYard(plan, scene, out.files, error) || !composeLocalLine(contentDir, plan, scene, out.files, error) ||
       !addPassengerDoorButtons(scene, error))
     return false;

@@ -88,11 +88,20 @@ json* component(json& o, const char* type) {
 }  // namespace
 
 bool addPassengerDoorButtons(json& scene, std::string& error) {
+  // The cab door's button, wherever on the panel's canvas it sits; the new ones go beside it.
   json* canvas = findByName(scene, "Canvas");
-  json* door = nullptr;
-  if (canvas && canvas->contains("children"))
-    for (auto& o : (*canvas)["children"])
-      if (o.value("name", "") == "Door button") door = &o;
+  json *door = nullptr, *holder = nullptr;
+  auto find = [&](auto&& self, json& parent) -> void {
+    if (door || !parent.contains("children")) return;
+    for (auto& o : parent["children"]) {
+      if (o.value("name", "") == "Door button") {
+        door = &o, holder = &parent;
+        return;
+      }
+      self(self, o);
+    }
+  };
+  if (canvas) find(find, *canvas);
   if (!door) {
     error = "the driver panel has no Door button to set the passenger doors' buttons by";
     return false;
@@ -109,7 +118,7 @@ bool addPassengerDoorButtons(json& scene, std::string& error) {
     b["children"][0]["components"][1]["fields"]["text"] = label;
     made.push_back(b);
   }
-  for (auto& b : made) (*canvas)["children"].push_back(b);
+  for (auto& b : made) (*holder)["children"].push_back(b);
   return true;
 }
 
