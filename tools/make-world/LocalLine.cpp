@@ -31,10 +31,10 @@ const StationSpec kStations[] = {{"Westfield", -215, -145, "materials/demo_blue.
 const char* kCoats[] = {"materials/town_car_red.json",  "materials/town_car_blue.json",  "materials/town_car_green.json",
                         "materials/town_car_yellow.json", "materials/town_facade_ochre.json", "materials/town_car_white.json"};
 
-enum : int { FIGURES = 31000, STATIONS = 32000, TRAIN = 40000 };  // the train's templates take 1000 ids each
+enum : int { FIGURES = 610000, STATIONS = 612000, TRAIN = 40000 };  // the train's templates take 1000 ids each
 
 // Ids of the figures' renderers, which their level-of-detail groups list.
-int figureParts = 33000;
+int figureParts = 613000;
 
 json figure(int& id, int k, Vec3 at, float yaw) {
   json f = {{"name", "Passenger " + std::to_string(k)},

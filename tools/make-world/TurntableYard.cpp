@@ -31,13 +31,13 @@ std::string exitName(float a) {
   return b;
 }
 
-// Ids of the yard's own objects.
+// Ids of the yard's own objects, clear of the other parts of the game scene (and below the world's).
 enum : int {
-  TABLE = 20000, BRIDGE, CAMERA, MOTOR, LOCK, ANCHOR, SCREEN, SCREEN_CANVAS, PICTURE, BACK, MANAGER,
+  TABLE = 600000, BRIDGE, CAMERA, MOTOR, LOCK, ANCHOR, SCREEN, SCREEN_CANVAS, PICTURE, BACK, MANAGER,
   BRIDGE_PLUS, BRIDGE_MINUS,
-  EXIT_STOPPERS = 20100,
-  EXIT_BUTTONS = 20200,
-  PANEL_CANVAS = 20300,
+  EXIT_STOPPERS = 600100,
+  EXIT_BUTTONS = 600200,
+  PANEL_CANVAS = 600300,
 };
 constexpr int kCams = 900;  // the game scene's camera rigs controller
 
@@ -182,7 +182,7 @@ bool composeTurntableYard(const Plan& plan, json& scene, std::map<std::string, s
   stopperSwitch("Back end stopper", BRIDGE_MINUS, back, false);
 
   // Seen from afar the pit's and the bridge's details are left out (under a quarter of the screen).
-  int lodIds = 22000;  // clear of the turntable's own object (21000)
+  int lodIds = 602000;  // clear of the turntable's own object (601000)
   json pitGroup = {{"name", "Pit"}, {"children", pit}};
   addLodGroup(pitGroup, lodIds, 2 * kTrackFromCentre, 0.25f);
   addLodGroup(bridge, lodIds, 2 * kPitRadius, 0.25f);
