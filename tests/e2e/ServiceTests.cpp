@@ -3,6 +3,9 @@
 // error is logged, and the finish panel comes; a too-fast coupling ends on the failure panel.
 #include <gtest/gtest.h>
 
+#include "game/StandardAdsManager.h"
+#include "platform/ads/AdsSystem.h"
+
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -172,6 +175,33 @@ void Services::playFirstRun() {
   EXPECT_EQ(step(), 3);
   wait(7);
   expectFinishedCleanly();
+}
+
+// The finish panel loads an interstitial; DRIVE ON shows it over everything and its CLOSE takes
+// it away. Nothing showed while driving.
+TEST_F(Services, TheFinishPanelBringsAnInterstitialThatItsCloseButtonTakesAway) {
+  ads::AdsSystem adsSystem;
+  start(0);
+  if (HasFatalFailure()) return;
+  run->engine.addSystem(&adsSystem);
+  playFirstRun();
+  EXPECT_EQ(ads::MobileAds::loadsStarted(), 1) << "one load, when the finish panel opened";
+  wait(1);
+  auto* ads = StandardAdsManager::Instance.get();
+  ASSERT_TRUE(ads && ads->interstitial);
+  EXPECT_EQ(ads::InterstitialAd::showingCount(), 0);
+  run->engine.find("Canvas/Finish panel/Box/Buttons/Drive on button")->getComponent<ui::Button>()->press();
+  run->frames(2);
+  ASSERT_EQ(ads::InterstitialAd::showingCount(), 1);
+  EXPECT_FALSE(shownNow("Finish panel"));
+  ui::Button* close = nullptr;
+  for (auto* b : ads->interstitial->overlay()->getComponentsInChildren<ui::Button>()) close = b;
+  ASSERT_TRUE(close);
+  close->press();
+  run->frames(2);
+  EXPECT_EQ(ads::InterstitialAd::showingCount(), 0);
+  EXPECT_EQ(logs->count(log::Level::Error), 0);
+  run->engine.removeSystem(&adsSystem);
 }
 
 TEST_F(Services, FirstRunThroughTheYardAndThePassingLoop) {
