@@ -121,6 +121,26 @@ void DemoUI_v3::CabinDoor() {
   else _doorController->OpenCabinDoorRight();
 }
 
+void DemoUI_v3::PassengerDoorsLeft() {
+  if (!train || !_doorController) return;
+  if (_doorController->PassengerLeftDoorOpen()) {
+    _doorController->ClosePassengersLeftDoors();
+    return;
+  }
+  _doorController->StationDoorDirection(Varnock::RailroadSystem::StationDoorDirection::Left);
+  _doorController->OpenPassengersDoors();
+}
+
+void DemoUI_v3::PassengerDoorsRight() {
+  if (!train || !_doorController) return;
+  if (_doorController->PassengerRightDoorOpen()) {
+    _doorController->ClosePassengersRightDoors();
+    return;
+  }
+  _doorController->StationDoorDirection(Varnock::RailroadSystem::StationDoorDirection::Right);
+  _doorController->OpenPassengersDoors();
+}
+
 void DemoUI_v3::DecoupleLasWagon() {
   if (TrainController_v3* t = train.get()) t->DecoupleFirstWagon();
 }
@@ -175,6 +195,8 @@ void DemoUI_v3::describe(TypeBuilder<DemoUI_v3>& t) {
       .op("Honk", &DemoUI_v3::Honk)
       .op("ToggleBell", &DemoUI_v3::ToggleBell)
       .op("CabinDoor", &DemoUI_v3::CabinDoor)
+      .op("PassengerDoorsLeft", &DemoUI_v3::PassengerDoorsLeft)
+      .op("PassengerDoorsRight", &DemoUI_v3::PassengerDoorsRight)
       .op("DecoupleLasWagon", &DemoUI_v3::DecoupleLasWagon)
       .op("SetDisallowedDirection", &DemoUI_v3::SetDisallowedDirection)
       .op("FreeDisallowedDirection", &DemoUI_v3::FreeDisallowedDirection);

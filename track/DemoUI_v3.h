@@ -49,6 +49,9 @@ class DemoUI_v3 : public platform::Component {
   void Honk();
   void ToggleBell();
   void CabinDoor();
+  // The passenger doors of one side, toggled as the keyboard's door keys do, so doors work on a phone.
+  void PassengerDoorsLeft();
+  void PassengerDoorsRight();
   void DecoupleLasWagon();
   void SetDisallowedDirection();
   void FreeDisallowedDirection();

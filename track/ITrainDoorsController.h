@@ -19,6 +19,8 @@ class ITrainDoorsController {
   virtual void CloseCabinDoorLeft() = 0;
   virtual void CloseCabinDoorRight() = 0;
   virtual void OpenPassengersDoors() = 0;
+  virtual void OpenPassengersDoors(Varnock::RailroadSystem::StationDoorDirection direction) = 0;
+  virtual void ClosePassengersDoors() = 0;
   virtual void ClosePassengersLeftDoors() = 0;
   virtual void ClosePassengersRightDoors() = 0;
   virtual void UpdateWagonsDoorsControllers() = 0;

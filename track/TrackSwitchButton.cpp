@@ -48,12 +48,15 @@ void TrackSwitchButton::SetUIImgs() {
 }
 
 void TrackSwitchButton::afterFrame() {
-  if (!sign || !_iconRect) return;
-  const platform::Vec3 s = sign->position();
+  if (sign && _iconRect) placeOverlayButton(*_iconRect, sign->position(), camMain.get(), camMap.get());
+}
+
+void placeOverlayButton(platform::ui::RectTransform& rect, const platform::Vec3& s, platform::render::Camera* camMain,
+                        platform::render::Camera* camMap) {
   if (camMain && camMain->sceneObject().activeInHierarchy()) {
     const platform::Vec3 p = camMain->worldToScreenPoint(s);
     // Behind the camera the button waits in the lower-left corner; only distance hides it.
-    _iconRect->setScreenPosition(p.z >= 0 ? platform::Vec2(p.x, p.y) : platform::Vec2(0.0f));
+    rect.setScreenPosition(p.z >= 0 ? platform::Vec2(p.x, p.y) : platform::Vec2(0.0f));
     return;
   }
   if (!camMap) return;
@@ -63,5 +66,5 @@ void TrackSwitchButton::afterFrame() {
   const TrackSwitchUIManager* manager = TrackSwitchUIManager::instance.get();
   const float k = manager ? manager->camMaoZoomMultiplyier : 1.0f;
   const platform::Vec3 c = camMap->transform().position();
-  _iconRect->setAnchoredPosition({(s.x - c.x) / h * k, (s.z - c.z) / h * k});
+  rect.setAnchoredPosition({(s.x - c.x) / h * k, (s.z - c.z) / h * k});
 }

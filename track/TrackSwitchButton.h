@@ -10,6 +10,11 @@
 #include "platform/ui/RectTransform.h"
 #include "track/RailroadSwitch_v3.h"
 
+// Places an overlay button for a world point: at its screen point on the 3D view (the lower-left
+// corner when behind the camera), or by its offset from the map camera on the map view.
+void placeOverlayButton(platform::ui::RectTransform& rect, const platform::Vec3& world, platform::render::Camera* camMain,
+                        platform::render::Camera* camMap);
+
 class TrackSwitchButton : public platform::Component {
  public:
   platform::Ref<platform::render::Camera> camMain;

@@ -1,6 +1,7 @@
 #pragma once
 // A vehicle's door controller: the cab doors and the passenger doors of each side, with their
-// recorded states and sounds. Station stops and the wagons' controllers come with the stations.
+// recorded states and sounds. On a locomotive it passes passenger-door commands, the platform side
+// and the closing warning down to its wagons' controllers.
 #include <vector>
 
 #include "platform/core/Core.h"
@@ -13,6 +14,8 @@ class AudioSource;
 
 namespace Varnock::RailroadSystem {
 
+class ILocomotive;
+
 class TrainDoorsController : public platform::Component, public ITrainDoorsController {
  public:
   using Sound = platform::Ref<platform::audio::AudioSource>;
@@ -23,12 +26,15 @@ class TrainDoorsController : public platform::Component, public ITrainDoorsContr
   bool _passengerLeftDoorOpen = false;
   bool _passengerRightDoorOpen = false;
   Varnock::RailroadSystem::StationDoorDirection _stationDoorDirection = StationDoorDirection::BothSides;
-  Sound openCabinDoorSFX, closeCabinDoorSFX, openPassengerDoorSFX, closePassengerDoorSFX;
+  platform::Ref<platform::Component> _locomotive;  // the ILocomotive on this object; none on wagons
+  std::vector<platform::Ref<TrainDoorsController>> _wagonsDoorsControllers;
+  Sound openCabinDoorSFX, closeCabinDoorSFX, openPassengerDoorSFX, closePassengerDoorSFX, closeDoorsWarningSFX;
   Door cabinDoorLeft, cabinDoorRight;
   std::vector<Door> passengerDoorsLeft, passengerDoorsRight;
 
   Varnock::RailroadSystem::StationDoorDirection StationDoorDirection() const override { return _stationDoorDirection; }
-  void StationDoorDirection(Varnock::RailroadSystem::StationDoorDirection v) override { _stationDoorDirection = v; }
+  // Stores the side here and in every wagon's controller, down through their own wagon lists.
+  void StationDoorDirection(Varnock::RailroadSystem::StationDoorDirection v) override;
   bool CabinLeftDoorOpen() const override { return _cabinLeftDoorOpen; }
   bool CabinRightDoorOpen() const override { return _cabinRightDoorOpen; }
   bool PassengerLeftDoorOpen() const override { return _passengerLeftDoorOpen; }
@@ -38,21 +44,31 @@ class TrainDoorsController : public platform::Component, public ITrainDoorsContr
   void CloseCabinDoorLeft() override;
   void CloseCabinDoorRight() override;
   void OpenPassengersDoors() override;
+  // The side is kept here only; the wagons open by their own.
+  void OpenPassengersDoors(Varnock::RailroadSystem::StationDoorDirection direction) override;
+  void ClosePassengersDoors() override;
   void ClosePassengersLeftDoors() override;
   void ClosePassengersRightDoors() override;
-  void UpdateWagonsDoorsControllers() override { ++updateWagonsCalls; }
+  void UpdateWagonsDoorsControllers() override;
+  void CloseDoorWarning();
 
-  int updateWagonsCalls = 0;
+  ILocomotive* Locomotive() const;
+
+  void onStart() override;
+
+  // Each reports whether the door (for a list: its last door) changed; a change plays the sound.
+  static bool OpenDoor(TrainDoor* door);
+  static bool CloseDoor(TrainDoor* door);
+  static bool OpenDoor(TrainDoor* door, platform::audio::AudioSource* sfx);
+  static bool CloseDoor(TrainDoor* door, platform::audio::AudioSource* sfx);
+  static bool OpenDoor(const std::vector<Door>& doors, platform::audio::AudioSource* sfx);
+  static bool CloseDoor(const std::vector<Door>& doors, platform::audio::AudioSource* sfx);
+  static void PlayDoorSFX(platform::audio::AudioSource* sfx);
 
   static void describe(platform::TypeBuilder<TrainDoorsController>& t);
 
  private:
-  // Each reports whether the door (for a list: its last door) changed; a change plays the sound.
-  bool OpenDoor(TrainDoor* door, platform::audio::AudioSource* sfx);
-  bool CloseDoor(TrainDoor* door, platform::audio::AudioSource* sfx);
-  bool OpenDoors(const std::vector<Door>& doors, platform::audio::AudioSource* sfx);
-  bool CloseDoors(const std::vector<Door>& doors, platform::audio::AudioSource* sfx);
-  static void PlayDoorSFX(platform::audio::AudioSource* sfx);
+  void openOwnPassengerDoors();
 };
 
 }  // namespace Varnock::RailroadSystem

@@ -103,6 +103,18 @@ Varnock::RailroadSystem::TrainController_v3* GameRun::locomotive() const {
   return p ? p->train.get() : nullptr;
 }
 
+std::vector<physics::BogieGuide*> GameRun::playerTrainGuides() const {
+  std::vector<physics::BogieGuide*> out;
+  auto* loco = locomotive();
+  if (!loco) return out;
+  std::vector<SceneObject*> vehicles{&loco->sceneObject()};
+  for (SceneObject* w : loco->ConnectedWagons()) vehicles.push_back(w);
+  for (SceneObject* v : vehicles)
+    if (v)
+      for (auto* g : v->getComponentsInChildren<physics::BogieGuide>()) out.push_back(g);
+  return out;
+}
+
 std::uint64_t GameRun::bodyHash() const { return game::bodyStateHash(engine); }
 
 }  // namespace e2e

@@ -6,9 +6,12 @@
 #include <memory>
 #include <string>
 
+#include <vector>
+
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Core.h"
 #include "platform/fx/FxSystem.h"
+#include "platform/physics/Components.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedInputBackend.h"
 #include "platform/ui/UISystem.h"
@@ -47,6 +50,9 @@ class GameRun {
 
   DemoUI_v3* panel() const { return DemoUI_v3::instance.get(); }
   Varnock::RailroadSystem::TrainController_v3* locomotive() const;
+  // The bogie guides of the player's train (its locomotive and the wagons coupled to it), not of
+  // the scene's other trains.
+  std::vector<platform::physics::BogieGuide*> playerTrainGuides() const;
   // Every rigid body's position and velocity, in scene order, as one number.
   std::uint64_t bodyHash() const;
 

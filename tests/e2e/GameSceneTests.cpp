@@ -49,7 +49,9 @@ TEST_F(GameScene, FreeBuildPlacesTheTrainAndPointsPanelAndCamerasAtIt) {
   // At the platform, on the yard's straight along +x.
   EXPECT_NEAR(loco->transform().position().x, 280.0f, 0.5f);
   EXPECT_NEAR(loco->transform().position().z, 0.0f, 0.1f);
-  EXPECT_EQ(run.engine.findObjectsOfType<Varnock::RailroadSystem::Wagon_v3>().size(), 4u);
+  int ownWagons = 0;  // the free-build train's, not the local line's coaches
+  for (auto* w : run.engine.findObjectsOfType<Varnock::RailroadSystem::Wagon_v3>()) ownWagons += w->Locomotive() == loco;
+  EXPECT_EQ(ownWagons, 4);
   auto* cams = run.engine.findObjectOfType<CamController>();
   ASSERT_NE(cams, nullptr);
   EXPECT_EQ(cams->train.get(), loco);

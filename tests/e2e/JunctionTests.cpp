@@ -81,7 +81,7 @@ struct Junctions : ::testing::Test {
     loco = run->locomotive();
     ASSERT_NE(loco, nullptr);
     runningGear.clear();
-    for (auto* g : run->engine.findObjectsOfType<physics::BogieGuide>()) runningGear.push_back(&g->transform());
+    for (auto* g : run->playerTrainGuides()) runningGear.push_back(&g->transform());
     ASSERT_GE(runningGear.size(), 8u);
     // The driver holds the speed with throttle and brake, so the automatic brakes stay out.
     run->panel()->automaticBrakes->setIsOn(false);
@@ -127,7 +127,7 @@ struct Junctions : ::testing::Test {
     run->frames(1);
   }
   bool offRail() const {
-    for (auto* g : run->engine.findObjectsOfType<physics::BogieGuide>())
+    for (auto* g : run->playerTrainGuides())
       if (!g->onRail()) return true;
     return false;
   }
@@ -375,7 +375,7 @@ TEST(JunctionsView, TheMapButtonOpensTheMapWithEverySwitchButtonOnIt) {
     EXPECT_TRUE(map->activeInHierarchy());
     const auto buttons = run.engine.findObjectsOfType<TrackSwitchButton>();
     EXPECT_EQ(buttons.size(), run.engine.findObjectsOfType<RailroadSwitch_v3>().size());
-    EXPECT_EQ(buttons.size(), 4u);
+    EXPECT_EQ(buttons.size(), 5u);  // the yard's four and the turntable's
     for (auto* b : buttons) EXPECT_TRUE(b->sceneObject().activeInHierarchy()) << b->switchRail->sceneObject().path();
     mapButton->getComponent<ui::Button>()->press();
     run.frames(2);

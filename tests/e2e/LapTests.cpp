@@ -73,7 +73,7 @@ void lap(const char* scriptName, bool keyboard) {
   const float lapLength = line.length();
   // The bogies run on the rails; the bodies between them cut the curves' corners.
   std::vector<Transform*> runningGear;
-  for (auto* g : run.engine.findObjectsOfType<physics::BogieGuide>()) runningGear.push_back(&g->transform());
+  for (auto* g : run.playerTrainGuides()) runningGear.push_back(&g->transform());
   ASSERT_GE(runningGear.size(), 8u);  // two bogies under each of the four vehicles
 
   float travelled = 0, worstOff = 0;

@@ -162,10 +162,12 @@ TEST_F(WorldTerrain, TheLineIsClearOfStructures) {
   std::string first;
   for (auto* r : engine.findObjectsOfType<render::MeshRenderer>()) {
     const SceneObject& o = r->sceneObject();
-    // The track itself, the ground, the groves (planted clear of the beds, one mesh per 256 m) and
-    // the buffer stops that end the sidings.
+    // The track itself, the ground, the groves (planted clear of the beds, one mesh per 256 m),
+    // the buffer stops that end the sidings, the turntable (its bridge and pit are track), and
+    // the local line's train with the passengers riding in it.
     if (under(o, "Railway") || under(o, "Terrain") || under(o, "Vegetation") || under(o, "River") || underTurnout(o) ||
-        o.name().rfind("Buffer", 0) == 0)
+        o.name().rfind("Buffer", 0) == 0 || under(o, "Turntable") || under(o, "Local train") ||
+        under(o, "Local coach 1") || under(o, "Local coach 2") || (o.parent() && o.parent()->compareTag("Passenger")))
       continue;
     render::Bounds b;
     auto* filter = o.getComponent<render::MeshFilter>();
@@ -246,7 +248,7 @@ TEST_F(WorldTerrain, TurnoutsAloneDrawTheTrackAtTheSwitches) {
     EXPECT_GT(nearPoints, 0) << "a gap before the points";
     EXPECT_GT(nearFrogEnd, 0) << "a gap past the frog";
   }
-  EXPECT_EQ(turnouts, 4);
+  EXPECT_EQ(turnouts, 5);  // the yard's four and the turntable's
 }
 
 }  // namespace

@@ -667,12 +667,31 @@ void coachFit(Json& root, Ids& ids, const Lenses& lenses) {
                                          {"volume", 0.8},
                                          {"spatialBlend", 1.0},
                                          {"maxDistance", 60.0}}}}})}});
+  const int warningId = ids();
+  doors["children"].push_back(Json{
+      {"name", "Door warning"},
+      {"position", Json::array({0, 0.5, 0})},
+      {"components", Json::array({Json{{"type", "AudioSource"},
+                                       {"id", warningId},
+                                       {"fields",
+                                        {{"clip", "sounds/door_warning.wav"},
+                                         {"loop", false},
+                                         {"volume", 0.7},
+                                         {"spatialBlend", 1.0},
+                                         {"maxDistance", 60.0}}}}})}});
   root["children"].push_back(std::move(doors));
+  // The passenger space: figures tagged as passengers that walk in ride along with the coach.
+  root["children"].push_back(Json{
+      {"name", "Passenger space"},
+      {"position", Json::array({0, kRail + 1.9, 0})},
+      {"components", Json::array({Json{{"type", "BoxCollider"}, {"fields", {{"size", Json::array({2.6, 2.4, 12.5})}, {"isTrigger", true}}}},
+                                  Json{{"type", "TrainAttachPassenger"}, {"fields", {{"_passengerTags", Json::array({"Passenger"})}}}}})}});
   root["components"].push_back(Json{{"type", "TrainDoorsController"},
                                     {"fields",
                                      {{"passengerDoorsLeft", refs(left)},
                                       {"passengerDoorsRight", refs(right)},
-                                      {"openPassengerDoorSFX", {{"ref", chimeId}}}}}});
+                                      {"openPassengerDoorSFX", {{"ref", chimeId}}},
+                                      {"closeDoorsWarningSFX", {{"ref", warningId}}}}}});
 }
 
 }  // namespace

@@ -267,10 +267,57 @@ Sound steamWhistle() {
 
 }  // namespace
 
+// A turntable's motor: an electric whine over the grumble of the bridge's wheels on the pit rail.
+Sound turntableMotor() {
+  const double len = 2.0;
+  auto s = zeros(len);
+  Noise n;
+  std::vector<float> grumble = zeros(len);
+  for (float& v : grumble) v = n.next();
+  circularLowPass(grumble, 0.03f);
+  for (size_t i = 0; i < s.size(); ++i) {
+    double t = static_cast<double>(i) / kSampleRate;
+    double whine = 0.35 * std::sin(kTau * fit(180, len) * t) + 0.15 * std::sin(kTau * fit(360, len) * t) +
+                   0.06 * std::sin(kTau * fit(725, len) * t);
+    double rumble = 2.5 * grumble[i] * (0.7 + 0.3 * std::sin(kTau * fit(3, len) * t));
+    s[i] = static_cast<float>(whine + rumble);
+  }
+  normalise(s, 0.6f);
+  return {"turntable_motor", true, s};
+}
+
+// The bridge locking onto an exit: a heavy clunk with a short ring.
+Sound turntableLock() {
+  auto s = zeros(0.9);
+  Noise n;
+  clack(s, 0.0, 60, n);
+  clack(s, 0.08, 140, n);
+  for (size_t i = 0; i < s.size(); ++i) {
+    double t = static_cast<double>(i) / kSampleRate;
+    s[i] += static_cast<float>(0.25 * std::exp(-t * 6.0) * std::sin(kTau * 410 * t));
+  }
+  normalise(s, 0.9f);
+  return {"turntable_lock", false, s};
+}
+
+// Doors about to close: three short beeps.
+Sound doorWarning() {
+  auto s = zeros(1.3);
+  for (int k = 0; k < 3; ++k)
+    for (size_t i = static_cast<size_t>(k * 0.4 * kSampleRate); i < static_cast<size_t>((k * 0.4 + 0.22) * kSampleRate); ++i) {
+      double t = static_cast<double>(i) / kSampleRate - k * 0.4;
+      double env = std::min(1.0, t / 0.01) * std::min(1.0, (0.22 - t) / 0.02);
+      s[i] = static_cast<float>(env * (std::sin(kTau * 1320 * t) + 0.3 * std::sin(kTau * 2640 * t)));
+    }
+  normalise(s, 0.6f);
+  return {"door_warning", false, s};
+}
+
 std::vector<Sound> makeAll() {
   std::vector<Sound> all = {dieselLoop(), electricHum(), wheelRumble(), railJoint(), brakeSqueal(), airRelease(),
           horn(),       bell(),        couplingClank(), doorChime(), steamChuff(), steamWhistle(), cameraShutter()};
   for (auto& s : cargoSounds()) all.push_back(std::move(s));
+  for (auto* make : {turntableMotor, turntableLock, doorWarning}) all.push_back(make());
   return all;
 }
 

@@ -1,5 +1,8 @@
 #include "GameScene.h"
 
+#include "LocalLine.h"
+#include "TurntableYard.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -683,6 +686,9 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
   if (!addGameModes(scene, out, error)) return false;
   if (!addPhotoAndFreeLook(scene, error)) return false;
   if (!addServices(contentDir, plan, scene, out, error)) return false;
+  if (!composeTurntableYard(plan, scene, out.files, error) || !composeLocalLine(contentDir, plan, scene, out.files, error) ||
+      !addPassengerDoorButtons(scene, error))
+    return false;
   out.files[kGameScene] = json{{"objects", scene}}.dump(1) + "\n";
   return true;
 }

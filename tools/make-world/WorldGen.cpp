@@ -387,6 +387,8 @@ Plan layout() {
                  {"Loop west switch", {300, y, 0}, {1, 0, 0}, "Passing loop", false},
                  {"Loop east switch", {440, y, 0}, {1, 0, 0}, "Passing loop", true},
                  {"Siding 2 switch", {125, y, 0}, {-1, 0, 0}, "Siding 2", false}};
+  layoutTurntableYard(p);
+  layoutLocalLine(p);
   // Each turnout runs 24 m from its points, where the branch lies some 3 m from the main line
   // and clear of its bed's top; there both tracks have their own track again.
   for (Junction& j : p.junctions) {
@@ -472,6 +474,7 @@ bool generate(const std::string& contentDir, Output& out, std::string& error) {
   Bed bed = sampleCurves(plan);
   std::vector<Bed> branchBeds;
   for (auto& br : plan.branches) branchBeds.push_back(sampleBranch(br));
+  for (auto& ln : plan.lines) branchBeds.push_back(sampleBranch(ln));
   std::vector<const Bed*> beds{&bed};
   for (auto& b : branchBeds) beds.push_back(&b);
   BedIndex index(beds);
@@ -525,6 +528,12 @@ bool generate(const std::string& contentDir, Output& out, std::string& error) {
         if (onBridge(n.s)) h = std::min(h, base - 5.0f + d * 0.7f);
         else if (n.lateral <= w0) h = base;
         else h = std::clamp(h, base - 0.55f * d, base + 0.75f * d);
+      }
+      for (const Plan::Pad& pad : plan.pads) {
+        const float d = glm::length(Vec2(wx - pad.centre.x, wz - pad.centre.z)) - pad.radius;
+        const float base = pad.centre.y - kTerrainDrop;
+        if (d <= 0) h = base;
+        else if (d < 60) h = std::clamp(h, base - 0.55f * d, base + 0.75f * d);
       }
       data->heights[std::size_t(z) * res + x] = h;
     }
@@ -852,6 +861,7 @@ bool generate(const std::string& contentDir, Output& out, std::string& error) {
       if (j.branch == br.name) (j.branchEnd ? u1 : u0) = j.branchCut;
     addTrack(br.name + " bed", subChain(br.points, u0, u1), kBranchVisibleProfile);
   }
+  for (auto& ln : plan.lines) addTrack(ln.name, ln.points, kMainProfile);
   doc["objects"].push_back(railway);
   out.files[kScene] = doc.dump(1) + "\n";
   out.plan = plan;

@@ -61,6 +61,14 @@ struct Plan {
   Vec3 townAt{0.0f};
   float townHalfWidth = 66.0f, townFrom = -6.0f, townTo = 114.0f;
   Vec3 trainStart{0.0f};  // the locomotive's spline point at the platform, heading +x
+  // Tracks joined to no switch (the turntable's exits, the local line), on the main profile, and
+  // round pads the terrain is levelled to (the turntable's pit), each at its centre's height.
+  std::vector<Branch> lines;
+  struct Pad {
+    Vec3 centre{0.0f};
+    float radius = 0.0f;
+  };
+  std::vector<Pad> pads;
   Vec3 terrainOrigin{0.0f};
   int terrainResolution = 1025;
   float cellSize = 3.0f;
@@ -72,6 +80,11 @@ constexpr float kBedTop = 0.28f, kBedTopHalfWidth = 1.6f, kBedFootHalfWidth = 2.
 constexpr float kTerrainDrop = 0.03f;
 
 Plan layout();
+
+// The turntable's lead (a branch from the main line), its exits and its pit; the local line.
+// Each in a file of its own (TurntableYard.cpp, LocalLine.cpp), called by layout().
+void layoutTurntableYard(Plan& plan);
+void layoutLocalLine(Plan& plan);
 
 // The part of a chain of cubic Bézier pieces between chain parameters u0 < u1 (piece k spans
 // k … k + 1), as a chain of its own that lies exactly on the original.

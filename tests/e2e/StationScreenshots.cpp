@@ -1,0 +1,101 @@
+// The turntable yard and the stations in a window: the turntable from its own camera with its
+// screen open while the bridge turns, the local train at Westfield exchanging passengers, and
+// the main line's platform.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/core/Core.h"
+#include "platform/input/InputSystem.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/render/Display.h"
+#include "platform/ui/UISystem.h"
+#include "platform/vcam/Vcam.h"
+#include "track/TurnTable.h"
+#include "track/TurntableButton.h"
+
+using namespace platform;
+
+namespace {
+
+TEST(StationScreenshots, TurntableAndStations) {
+  const std::filesystem::path dir = SCREENSHOT_DIR;
+  std::filesystem::create_directories(dir);
+  const std::string prefs = (dir / "stations_prefs.json").string();
+  std::filesystem::remove(prefs);
+  Prefs::open(prefs);
+  Prefs::setString("GAME-MODE", "FREEBUILD");  // the game scene starts in free build
+  Random::seed(3);
+  log::setEcho(false);
+
+  Engine engine;
+  input::InputSystem input(nullptr);
+  engine.addSystem(&input);
+  ui::UISystem ui;
+  engine.addSystem(&ui);
+  physics::PhysicsSystem world;
+  engine.addSystem(&world);
+  render::DisplayOptions options;
+  options.width = 1280;
+  options.height = 720;
+  options.hidden = true;
+  std::string error;
+  auto display = render::Display::open(engine, options, error);
+  ASSERT_TRUE(display) << error;
+  ASSERT_TRUE(engine.loadSceneNow(1, error)) << error;
+  auto frames = [&](float seconds) {
+    // Three physics steps a frame: the software renderer draws fewer frames.
+    for (int f = 0, n = int(seconds * 20); f < n; ++f) engine.frame(1.0f / 20);
+  };
+  auto shot = [&](const std::string& name) {
+    const auto file = dir / ("stations_" + name + ".png");
+    ASSERT_TRUE(display->writeScreenshot(file.string(), error)) << error;
+    EXPECT_GT(std::filesystem::file_size(file), 20000u) << file;
+  };
+  // A look from `from` at `at`, over every rig.
+  SceneObject* eye = engine.createObject("Screenshot camera");
+  auto* look = engine.createObject("Screenshot target");
+  auto* vc = eye->addComponent<vcam::VirtualCamera>();
+  vc->priority = 50;
+  vc->lookAt.reset(&look->transform());
+  vc->lens.farClipPlane = 1400;
+  auto view = [&](Vec3 from, Vec3 at) {
+    eye->setActive(true);
+    eye->transform().setPosition(from);
+    look->transform().setPosition(at);
+    frames(2);
+  };
+
+  frames(3);  // the local train opens its doors at Westfield
+  view({-188, 9, -8}, {-175, 3.5f, -28});
+  shot("westfield");
+  frames(5);
+  shot("westfield_boarding");
+  view({215, 8, 22}, {225, 3.5f, 0});
+  shot("main_platform");
+
+  eye->setActive(false);
+  auto* table = engine.findObjectOfType<TurnTable>();
+  ASSERT_NE(table, nullptr);
+  auto* button = engine.findObjectOfType<TurntableButton>();
+  ASSERT_NE(button, nullptr);
+  view({762, 20, -8}, {794, 5, -40});
+  shot("turntable_yard");
+  eye->setActive(false);
+  frames(1);
+  button->Click();
+  frames(2);
+  shot("turntable_screen");
+  table->StartTurn(180);
+  frames(6);
+  shot("turntable_turning");
+
+  engine.loadSceneDocument(json{{"objects", json::array()}}, "empty", error);
+  engine.removeSystem(&world);
+  engine.removeSystem(&ui);
+  engine.removeSystem(&input);
+  std::filesystem::remove(prefs);
+  log::setEcho(true);
+}
+
+}  // namespace
