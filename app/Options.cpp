@@ -13,7 +13,7 @@ template <class T> bool number(std::string_view s, T& out) {
 
 const char* usage() {
   return "usage: train-game [--headless] [--gles] [--scene N] [--seconds S | --frames N] [--seed N]\n"
-         "                  [--prefs FILE] [--screenshot FILE.png] [--script FILE] [--stats] [--help]\n"
+         "                  [--prefs FILE] [--screenshot FILE.png] [--script FILE] [--stats] [--fixed-step] [--help]\n"
          "  --headless        no window, no sound device; fixed 1/60 s frames as fast as possible\n"
          "  --gles            render on an OpenGL ES 3.0 context instead of OpenGL 3.3 core\n"
          "  --scene N         start scene N of content/scenes/index.json\n"
@@ -23,7 +23,9 @@ const char* usage() {
          "  --prefs FILE      keep the preferences in FILE instead of the user's configuration folder\n"
          "  --screenshot F    write the last frame to F (PNG) before exiting\n"
          "  --script FILE     replay timed input (taps, keys, drags) from FILE\n"
-         "  --stats           print frame-time figures split into simulation, logic and rendering\n";
+         "  --stats           print frame-time figures split into simulation, logic and rendering\n"
+         "  --fixed-step      advance 1/60 s of game time per frame with a window too, so a scripted\n"
+         "                    run plays the same on any machine (--seconds then counts game time)\n";
 }
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -41,6 +43,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     if (a == "--headless") o.headless = true;
     else if (a == "--gles") o.gles = true;
     else if (a == "--stats") o.stats = true;
+    else if (a == "--fixed-step") o.fixedStep = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--scene") {
       if (!value(v)) return false;
