@@ -45,8 +45,9 @@ target_include_directories(stb PRIVATE /usr/include/stb)
 
 include(cmake/Helpers.cmake)  # train_link
 
-# Exceptions: content loading reports malformed JSON through nlohmann's exceptions.
-add_compile_options(-fexceptions)
+# Exceptions are caught only in the engine's core (content loading reports malformed JSON through
+# nlohmann's exceptions; timed routines log theirs): catching costs a trip through JavaScript at
+# every call that may throw, so only platform_core is compiled for it.
 add_link_options(-fexceptions)
 
 # Browser stand-ins: <coroutine> for the compiler's C++ library, the GL loader's header.
@@ -57,6 +58,7 @@ foreach(part core input physics render ui audio fx vcam joystick ads gallery tel
     add_subdirectory(platform/${part})
   endif()
 endforeach()
+target_compile_options(platform_core PRIVATE -fexceptions)
 include(cmake/Game.cmake)
 # In the browser the content package is mounted at /content.
 set(TRAIN_CONTENT_DIR "/content")

@@ -17,6 +17,9 @@
   });
   const prefsDir = '/home/web_user/.config/train-game';
 
+  // The engine's touches, for tests: [[id, x, y], ...] in pixels from the lower left.
+  report.touches = () => (window.Module && Module._train_touches ? Module.UTF8ToString(Module._train_touches()) : '[]');
+
   function status(text) { $('status').textContent = text; }
   function fail(text) {
     report.state = 'failed';
@@ -47,6 +50,9 @@
   flag('frames', '--frames');
   flag('seed', '--seed');
   if (params.get('stats') === '1') args.push('--stats');
+  // Headless: the same run with nothing drawn and no sound, as fast as it goes (tests, benchmarks).
+  const headless = params.get('headless') === '1';
+  if (headless) args.push('--headless');
   const scripted = params.has('script');
   if (scripted) args.push('--script', '/run/script.txt', '--fixed-step');
 
@@ -189,16 +195,18 @@
       }],
       onRuntimeInitialized() {
         report.runtimeReadyMs = performance.now() - opened;
-        if (scripted || params.get('autostart') === '1') start();
+        if (scripted || headless || params.get('autostart') === '1') start();
         else waitForTap();
       },
       trainGameFirstFrame() {
         report.firstFrameMs = performance.now() - opened;
+        if (headless) { status('Running headless…'); return; }
         overlay.classList.add('hidden');
         $('canvas').focus();
       },
       trainGameStorageWritten: storePrefs,
       trainGameEnded(code) {
+        report.endedMs = performance.now() - opened;
         report.exitCode = code;
         report.state = 'ended';
         if (code !== 0) fail('The game stopped: ' + (report.lines.filter((l) => /train-game: /.test(l)).pop() || 'exit code ' + code));
