@@ -15,20 +15,23 @@ if [ ! -d "$content/meshes/world" ] || [ ! -d "$content/track/baked/world" ]; th
   exit 1
 fi
 stamp="$site/content.data.gz"
-if [ -f "$stamp" ] && [ -f "$site/content.js" ] && [ "$0" -ot "$stamp" ] &&
+if [ -f "$stamp" ] && [ -f "$site/content.js" ] && [ "$0" -ot "$stamp" ] && [ "$here/../web/pack_meshes.py" -ot "$stamp" ] &&
    [ -z "$(find "$content" -newer "$stamp" -print -quit)" ]; then
   exit 0
 fi
 emroot="$(dirname "$(readlink -f "$(command -v emcc)")")"
 work="$(mktemp -d "${TMPDIR:-/tmp}/train-web-package.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
+# A staging copy (links, not copies) whose meshes are rewritten in the package's compact form.
+cp -al "$content" "$work/content"
+python3 "$here/../web/pack_meshes.py" "$work/content"
 # scenes/world.json is the world on its own, a step of the game scene's generation: not played.
 (cd "$work" && python3 "$emroot/tools/file_packager.py" content.data \
-  --preload "$content@/content" \
+  --preload "$work/content@/content" \
   --preload "$fonts/DejaVuSans.ttf@$fonts/DejaVuSans.ttf" \
   --preload "$fonts/DejaVuSans-Bold.ttf@$fonts/DejaVuSans-Bold.ttf" \
-  --exclude "$content/scenes/world.json" \
-  --js-output=content.js >/dev/null)
+  --exclude "$work/content/scenes/world.json" \
+  --js-output=content.js 2>&1 | grep -v "Remember to build the main file" || true)
 gzip -9 -n -c "$work/content.data" > "$site/content.data.gz.tmp"
 cp "$work/content.js" "$site/content.js"
 echo "$(stat -c %s "$work/content.data")" > "$site/content.data.size"
