@@ -31,7 +31,7 @@ python3 "$here/../web/pack_meshes.py" "$work/content"
   --preload "$fonts/DejaVuSans.ttf@$fonts/DejaVuSans.ttf" \
   --preload "$fonts/DejaVuSans-Bold.ttf@$fonts/DejaVuSans-Bold.ttf" \
   --exclude "$work/content/scenes/world.json" \
-  --js-output=content.js 2>&1 | grep -v "Remember to build the main file" || true)
+  --js-output=content.js >/dev/null 2>"$work/packager.log") || { cat "$work/packager.log" >&2; exit 1; }
 gzip -9 -n -c "$work/content.data" > "$site/content.data.gz.tmp"
 cp "$work/content.js" "$site/content.js"
 echo "$(stat -c %s "$work/content.data")" > "$site/content.data.size"
