@@ -9,6 +9,7 @@
 #include "platform/core/Prefs.h"
 #include "platform/input/Input.h"
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -32,6 +33,9 @@ void tick() {
   if (!step()) {
     emscripten_cancel_main_loop();
     const int rc = session->finish();
+    // Every run that ends tells the page its final state (a scripted one already printed it).
+    if (!session->scripted()) std::printf("%s\n", session->finalStateLine().c_str());
+    std::fflush(stdout);
     session->stopScene();
     EM_ASM({ if (Module.trainGameEnded) Module.trainGameEnded($0); }, rc);
     return;

@@ -181,6 +181,9 @@ int Session::finish() {
   return 0;
 }
 
+std::string Session::finalStateLine() const { return game::finalStateLine(state_->engine); }
+bool Session::scripted() const { return !state_->options.script.empty(); }
+
 void Session::stopScene() { state_->engine.shutdown(); }
 
 #ifndef __EMSCRIPTEN__

@@ -3,6 +3,7 @@
 // and the end (statistics, the final state hash, preferences, screenshot). The desktop loop calls
 // frame() until it is false; in the browser the page's frame callback does.
 #include <memory>
+#include <string>
 
 #include "Options.h"
 
@@ -16,6 +17,9 @@ class Session {
   bool frame();
   // Prints and saves what a finished run leaves behind; the exit code.
   int finish();
+  // "final state hash …" of the scene as it stands.
+  std::string finalStateLine() const;
+  bool scripted() const;
   // Ends the scene (its sounds stop) while the window keeps the last frame.
   void stopScene();
 
