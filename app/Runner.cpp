@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "Session.h"
-#include "game/StartupMode.h"
 #include "game/StateHash.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Core.h"
@@ -19,6 +18,8 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Display.h"
 #include "platform/render/Screen.h"
+#include "platform/render/SystemUrl.h"
+#include "platform/telemetry/FrameTimeTelemetry.h"
 #include "platform/ui/UISystem.h"
 
 namespace {
@@ -96,8 +97,6 @@ Session::~Session() = default;
 int Session::start(const Options& options) {
   platform::Prefs::open(options.prefs.empty() ? platform::Prefs::defaultPath() : options.prefs);
   if (options.seed) platform::Random::seed(*options.seed);
-  // Until the lobby exists the game scene starts in free-build mode.
-  game::defaultToFreeBuild();
 
   state_ = std::make_unique<State>(options);
   State& s = *state_;
@@ -126,13 +125,15 @@ int Session::start(const Options& options) {
     return 1;
   }
   s.windowEvents.window = s.display->window();
+  // Addresses from the lobby's buttons open in the system's browser; headless runs only record them.
+  if (!options.headless) platform::setUrlOpener(platform::render::openUrlWithSystem);
 
   s.audio = std::make_unique<platform::audio::AudioSystem>(
       options.headless ? platform::audio::AudioSystem::Output::Silent : platform::audio::AudioSystem::Output::Device);
   s.engine.addSystem(s.audio.get());
   s.engine.addSystem(&s.fx);
 
-  int scene = options.scene >= 0 ? options.scene : 1;
+  int scene = options.scene >= 0 ? options.scene : 0;  // the lobby
   if (!s.engine.loadSceneNow(scene, error)) {
     std::fprintf(stderr, "train-game: %s\n", error.c_str());
     return 1;
@@ -168,7 +169,14 @@ bool Session::frame() {
 int Session::finish() {
   State& s = *state_;
   const Options& o = s.options;
-  if (o.stats) s.stats.print();
+  if (o.stats) {
+    s.stats.print();
+    using platform::telemetry::FrameTimeTelemetry;
+    for (const auto& f : FrameTimeTelemetry::finishedSummaries())
+      std::printf("frame times of %s (ended), %s\n", f.label.c_str(), f.summary.text().c_str());
+    for (const auto& f : FrameTimeTelemetry::runningSummaries())
+      std::printf("frame times of %s, %s\n", f.label.c_str(), f.summary.text().c_str());
+  }
   // A scripted run ends with a hash of every body, so a play-through can be replayed and compared.
   if (!o.script.empty()) std::printf("%s\n", game::finalStateLine(s.engine).c_str());
   std::fflush(stdout);

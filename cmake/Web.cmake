@@ -53,7 +53,7 @@ add_link_options(-fexceptions)
 # Browser stand-ins: <coroutine> for the compiler's C++ library, the GL loader's header.
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/web/include)
 
-foreach(part core input physics render ui audio fx vcam joystick ads gallery telemetry)
+foreach(part core geometry input physics render ui audio fx vcam joystick ads gallery telemetry)
   if(EXISTS ${CMAKE_SOURCE_DIR}/platform/${part}/CMakeLists.txt)
     add_subdirectory(platform/${part})
   endif()

@@ -6,6 +6,7 @@ packages=(build-essential cmake ninja-build ccache pkg-config python3
   libstb-dev fonts-dejavu-core nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri
+  espeak-ng
   emscripten chromium python3-websocket)
 missing=()
 for p in "${packages[@]}"; do

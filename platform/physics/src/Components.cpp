@@ -4,7 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/physics/PhysicsSystem.h"
-#include "platform/render/Mesh.h"
+#include "platform/geometry/Mesh.h"
 
 namespace platform::physics {
 

@@ -21,10 +21,12 @@ bool TerrainCollider::shape(ShapeDesc& out, const Vec3&) const {
   if (!terrainData) return false;
   // The grid lies as the drawn terrain does: turned about y and scaled, never tilted.
   const Transform& t = transform();
-  const render::TerrainFrame f = render::TerrainFrame::of(t);
-  // A terrain on the same object has said so already.
-  if (std::string why = f.problem(sceneObject().path()); !why.empty() && !sceneObject().getComponent<render::Terrain>())
-    log::warning("physics: " + why);
+  const geometry::TerrainFrame f = geometry::TerrainFrame::of(t);
+  // A terrain on the same object has said so already (found by name: the physics does not know
+  // the renderer's classes).
+  bool drawnHere = false;
+  for (auto& c : sceneObject().components()) drawnHere = drawnHere || c->typeName() == "Terrain";
+  if (std::string why = f.problem(sceneObject().path()); !why.empty() && !drawnHere) log::warning("physics: " + why);
   if (!f.valid) return false;
   auto d = std::make_shared<HeightFieldData>();
   d->resolution = terrainData->resolution;

@@ -1,5 +1,5 @@
-// Loaders for the renderer's content: meshes (engine mesh files and the built-in primitives),
-// materials, PNG textures and render targets.
+// Loaders for the renderer's content: materials, PNG textures and render targets (meshes load
+// in platform/geometry).
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Asset.h"
@@ -7,7 +7,6 @@
 #include "platform/core/Log.h"
 #include "platform/render/Image.h"
 #include "platform/render/Material.h"
-#include "platform/render/Mesh.h"
 #include "platform/render/RenderTarget.h"
 
 namespace platform::render {
@@ -30,18 +29,6 @@ std::shared_ptr<RenderTarget> loadRenderTarget(const std::string& path, std::str
 
 void installRenderAssetLoaders() {
   auto& db = AssetDatabase::get();
-  // "primitives/cube", "primitives/sphere", "primitives/cylinder", "primitives/plane" name the
-  // built-in shapes; anything else is a mesh file.
-  db.registerLoader<Mesh>([](const std::string& path, std::string& error) -> std::shared_ptr<Mesh> {
-    std::shared_ptr<Mesh> m;
-    if (path == "primitives/cube") m = Mesh::cube();
-    else if (path == "primitives/sphere") m = Mesh::sphere();
-    else if (path == "primitives/cylinder") m = Mesh::cylinder();
-    else if (path == "primitives/plane") m = Mesh::plane();
-    else m = readMeshFile(AssetDatabase::get().resolve(path), error);
-    if (m) m->path = path;
-    return m;
-  });
   db.registerLoader<Material>(
       [](const std::string& path, std::string& error) { return loadMaterial(path, error); });
   // A missing or broken image is not fatal: it loads as an empty texture, which draws as the

@@ -10,7 +10,7 @@
 #include "platform/physics/Rail.h"
 #include "platform/physics/World.h"
 
-namespace platform::render {
+namespace platform::geometry {
 class Mesh;
 }
 
@@ -138,7 +138,7 @@ class CapsuleCollider : public ColliderBase {
 
 class MeshCollider : public ColliderBase {
  public:
-  std::shared_ptr<render::Mesh> sharedMesh;
+  std::shared_ptr<geometry::Mesh> sharedMesh;
   static void describe(TypeBuilder<MeshCollider>& b);
   // Geometry made in code instead of a mesh asset.
   void setMeshData(std::shared_ptr<const MeshData> data);

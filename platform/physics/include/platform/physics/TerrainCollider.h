@@ -4,13 +4,13 @@
 #include <memory>
 
 #include "platform/physics/Components.h"
-#include "platform/render/Terrain.h"
+#include "platform/geometry/TerrainData.h"
 
 namespace platform::physics {
 
 class TerrainCollider : public ColliderBase {
  public:
-  std::shared_ptr<render::TerrainData> terrainData;
+  std::shared_ptr<geometry::TerrainData> terrainData;
   static void describe(TypeBuilder<TerrainCollider>& b);
 
  protected:

@@ -1,4 +1,4 @@
-#include "platform/render/Mesh.h"
+#include "platform/geometry/Mesh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,9 @@
 #include <fstream>
 #include <iterator>
 
-namespace platform::render {
+#include "platform/core/Asset.h"
+
+namespace platform::geometry {
 
 void Bounds::encapsulate(const Bounds& b) {
   Vec3 lo = glm::min(min(), b.min()), hi = glm::max(max(), b.max());
@@ -363,4 +365,23 @@ bool writeMeshFile(const Mesh& mesh, const std::string& file, std::string& error
   return true;
 }
 
-}  // namespace platform::render
+namespace {
+// Meshes load wherever the geometry is linked in, with or without the renderer.
+const bool g_meshLoader = [] {
+  // "primitives/cube", "primitives/sphere", "primitives/cylinder", "primitives/plane" name the
+  // built-in shapes; anything else is a mesh file.
+  AssetDatabase::get().registerLoader<Mesh>([](const std::string& path, std::string& error) -> std::shared_ptr<Mesh> {
+    std::shared_ptr<Mesh> m;
+    if (path == "primitives/cube") m = Mesh::cube();
+    else if (path == "primitives/sphere") m = Mesh::sphere();
+    else if (path == "primitives/cylinder") m = Mesh::cylinder();
+    else if (path == "primitives/plane") m = Mesh::plane();
+    else m = readMeshFile(AssetDatabase::get().resolve(path), error);
+    if (m) m->path = path;
+    return m;
+  });
+  return true;
+}();
+}  // namespace
+
+}  // namespace platform::geometry
