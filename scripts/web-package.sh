@@ -15,16 +15,16 @@ if [ ! -d "$content/meshes/world" ] || [ ! -d "$content/track/baked/world" ]; th
   exit 1
 fi
 stamp="$site/content.data.gz"
-if [ -f "$stamp" ] && [ -f "$site/content.js" ] && [ "$0" -ot "$stamp" ] && [ "$here/../web/pack_meshes.py" -ot "$stamp" ] &&
+if [ -f "$stamp" ] && [ -f "$site/content.js" ] && [ "$0" -ot "$stamp" ] && [ "$here/../web/pack_content.py" -ot "$stamp" ] &&
    [ -z "$(find "$content" -newer "$stamp" -print -quit)" ]; then
   exit 0
 fi
 emroot="$(dirname "$(readlink -f "$(command -v emcc)")")"
 work="$(mktemp -d "${TMPDIR:-/tmp}/train-web-package.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-# A staging copy (links, not copies) whose meshes are rewritten in the package's compact form.
+# A staging copy (links, not copies) whose meshes and sounds are rewritten in the package's compact forms.
 cp -al "$content" "$work/content"
-python3 "$here/../web/pack_meshes.py" "$work/content"
+python3 "$here/../web/pack_content.py" "$work/content"
 # scenes/world.json is the world on its own, a step of the game scene's generation: not played.
 (cd "$work" && python3 "$emroot/tools/file_packager.py" content.data \
   --preload "$work/content@/content" \

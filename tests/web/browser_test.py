@@ -52,11 +52,23 @@ def stats_ms(line):
     return tuple(float(x) for x in m.groups())
 
 
+FREE_BUILD = {"GAME-MODE": "FREEBUILD"}  # what the lobby stores when the player picks free build
+
+
+def store_prefs(b, site, values):
+    """Stores preferences in the browser as a page load of the game leaves them (the lobby's choice)."""
+    if b.report().get("state") not in ("ended", "ready"):
+        b.open(site.url("?scene=1&frames=1&headless=1"), 640, 360)
+        b.wait_for(lambda r: r.get("state") == "ended", 120, "a page load to store preferences in")
+    b.evaluate("""new Promise((ok) => { const FS = Module.FS;
+        FS.writeFile('%s', JSON.stringify(%s)); FS.syncfs(false, ok); })""" % (PREFS_FILE, json.dumps(values)))
+
+
 def native_run(a, script, seconds):
     env = dict(os.environ, TRAIN_CONTENT_DIR=a.content)
     prefs = os.path.join(a.out, "native_prefs.json")
-    if os.path.exists(prefs):
-        os.remove(prefs)
+    with open(prefs, "w") as f:
+        json.dump(FREE_BUILD, f)
     t = time.time()
     p = subprocess.run([a.native, "--headless", "--scene", "1", "--seconds", str(seconds), "--seed", str(SEED),
                         "--script", script, "--stats", "--prefs", prefs],
@@ -71,11 +83,15 @@ def native_run(a, script, seconds):
 def case_lap(a, site):
     script_file = os.path.join(a.scripts, "panel_lap.txt")
     script = open(script_file).read()
-    native = native_run(a, script_file, 20)
+    # The desktop's figures: the best of three runs, as the machine may be busy with other work.
+    runs = [native_run(a, script_file, 20) for _ in range(3)]
+    native = min(runs, key=lambda n: sum(stats_ms(n["stats"])[:2]))
+    check(all(n["hash"] == native["hash"] for n in runs), "the desktop runs did not all end in the same state")
     query = "?" + urllib.parse.urlencode({"scene": 1, "seconds": 20, "seed": SEED, "stats": 1, "headless": 1,
                                           "script": script})
     b = Chromium()
     try:
+        store_prefs(b, site, FREE_BUILD)
         t = time.time()
         b.open(site.url(query), 1280, 720)
         r = b.wait_for(lambda r: r.get("state") == "ended", 300, "the end of the 20 s lap run")
@@ -87,10 +103,16 @@ def case_lap(a, site):
         check(r["finalHash"] == native["hash"],
               f"final state hash differs: browser {r['finalHash']}, desktop {native['hash']}")
 
-        # Frame rate of the page drawing the game scene (software rasteriser: printed, no goal).
+    finally:
+        b.close()
+    # A first visit (nothing cached) drawing the game scene: the time to its first frame, and the
+    # frame rate of headless Chromium's software rasteriser (printed, no goal).
+    b = Chromium()
+    try:
         b.open(site.url(f"?scene=1&seed={SEED}&frames=40&autostart=1&stats=1"), 1280, 720)
         d = b.wait_for(lambda r: r.get("state") == "ended", 400, "the end of the drawn run")
         drawn_s = (d.get("endedMs", 0) - d.get("firstFrameMs", 0)) / 1000.0
+        no_console_errors(b, "drawn run")
     finally:
         b.close()
     bs, bl, _ = stats_ms(r.get("stats"))
@@ -100,8 +122,9 @@ def case_lap(a, site):
     print("browser build performance (game scene, panel lap script, seed 7, 20 s of game time):")
     print(f"  simulation + logic per frame: browser {bs:.3f} + {bl:.3f} ms, desktop {ns:.3f} + {nl:.3f} ms,"
           f" ratio {ratio:.2f} (goal 2.0 or less)")
-    print(f"  time to the first frame of the game scene: {r['firstFrameMs'] / 1000:.2f} s (goal 10 s or less);"
-          f" download done after {r['downloadedMs'] / 1000:.2f} s")
+    print(f"  time from opening the page to the first frame of the game scene: {d['firstFrameMs'] / 1000:.2f} s"
+          f" (goal 10 s or less; download done after {d['downloadedMs'] / 1000:.2f} s,"
+          f" content unpacked in {d.get('unpackMs', 0) / 1000:.2f} s)")
     print(f"  download: {sent / 1e6:.2f} MB compressed, {unpacked / 1e6:.2f} MB unpacked (goal under 15 MB)")
     if drawn_s > 0:
         print(f"  frame rate drawing 1280x720 in headless Chromium's software rasteriser:"
@@ -113,6 +136,7 @@ def case_screenshots(a, site):
     for name, w, h in (("landscape", 800, 360), ("portrait", 360, 800)):
         b = Chromium()
         try:
+            store_prefs(b, site, FREE_BUILD)
             # A phone of 2400 x 1080 device pixels at three pixels per CSS pixel.
             b.open(site.url(f"?scene=1&seed={SEED}&frames=8&autostart=1"), w, h, scale=3, mobile=True, touch=True)
             r = b.wait_for(lambda r: r.get("state") == "ended", 300, f"the {name} run")
@@ -146,6 +170,7 @@ def case_touch(a, site):
     def run(gesture):
         b = Chromium()
         try:
+            store_prefs(b, site, FREE_BUILD)
             b.open(site.url(f"?scene=1&seed={SEED}&frames=150"), w, h, scale=k, mobile=True, touch=True)
             b.wait_for(lambda r: r.get("state") == "ready", 120, "the tap-to-start screen")
             b.touch("touchStart", [(0, w / 2, h / 2)])
@@ -195,7 +220,7 @@ def case_prefs(a, site):
     b = Chromium()
     try:
         def load(what):
-            b.open(site.url(f"?scene=1&seed={SEED}&frames=3&headless=1"), 640, 360)
+            b.open(site.url(f"?scene=1&seed={SEED}&frames=30&headless=1"), 640, 360)
             r = b.wait_for(lambda r: r.get("state") == "ended" and r.get("prefsStored", 0) >= 1, 120, what)
             return r, b.evaluate(f"(() => {{ try {{ return Module.FS.readFile('{PREFS_FILE}', {{encoding: 'utf8'}}); }}"
                                  " catch (e) { return null; } })()")
@@ -210,28 +235,31 @@ def case_prefs(a, site):
                       g.onsuccess = () => ok(g.result && g.result.contents ? new TextDecoder().decode(g.result.contents) : null);
                       g.onerror = () => ok(null); } catch (e) { ok(null); } }; })""" % path)
 
-        r1, first = load("the first page load")
-        check(first and "FREEBUILD" in first, f"the first load wrote no preferences: {first!r}")
-        check(stored(PREFS_FILE) == first, "the browser storage does not hold what the game wrote")
-        # A value the game did not write, set in the stored file, must be there in the next load.
-        b.evaluate(f"""new Promise((ok) => {{ const FS = Module.FS;
-            const p = JSON.parse(FS.readFile('{PREFS_FILE}', {{encoding: 'utf8'}})); p['RenderDistance'] = 123;
-            FS.writeFile('{PREFS_FILE}', JSON.stringify(p)); FS.syncfs(false, ok); }})""")
-        r2, second = load("the second page load")
-        check(second and json.loads(second).get("RenderDistance") == 123 and "FREEBUILD" in second,
-              f"the second load did not read the stored preferences: {second!r}")
-        check(not any("corrupt" in l for l in r2.get("lines", [])), "the second load found the store corrupt")
-        # A corrupt stored file is set aside and the game starts from defaults.
+        fresh, _ = load("the first page load")
+        check(fresh.get("finalHash"), "the first load reported no final state")
+        # The lobby's choice, stored in one load, makes the next load's game scene assemble a train.
+        store_prefs(b, site, dict(FREE_BUILD, RenderDistance=123))
+        check(json.loads(stored(PREFS_FILE) or "{}").get("GAME-MODE") == "FREEBUILD",
+              "the browser storage does not hold the stored preferences")
+        built, kept = load("the second page load")
+        check(built.get("finalHash") != fresh["finalHash"],
+              "the second load did not play free build: its scene ended as the first load's did")
+        check(kept and json.loads(kept) == dict(FREE_BUILD, RenderDistance=123),
+              f"the second load did not keep the stored preferences: {kept!r}")
+        check(not any("corrupt" in l for l in built.get("lines", [])), "the second load found the store corrupt")
+        # A corrupt stored file is set aside and the game starts from defaults (no train again).
         b.evaluate(f"""new Promise((ok) => {{ Module.FS.writeFile('{PREFS_FILE}', '{{"GAME-MODE": ');
             Module.FS.syncfs(false, ok); }})""")
-        r3, third = load("the load after corruption")
-        check(any("corrupt" in l and "default settings" in l for l in r3.get("lines", [])),
-              "the corrupt store was not reported:\n" + "\n".join(game_lines(r3)[-10:]))
-        check(third and "RenderDistance" not in third, f"the corrupt store's values came back: {third!r}")
-        check(stored(PREFS_FILE + ".corrupt") == '{"GAME-MODE": ', "the corrupt file was not kept aside")
+        broken, after = load("the load after corruption")
+        check(any("corrupt" in l and "default settings" in l for l in broken.get("lines", [])),
+              "the corrupt store was not reported:\n" + "\n".join(game_lines(broken)[-10:]))
+        check(broken.get("finalHash") == fresh["finalHash"], "after a corrupt store the game did not start from defaults")
+        check(after is None, f"the corrupt store's file is still in use: {after!r}")
+        check(stored(PREFS_FILE + ".corrupt") == '{"GAME-MODE": ', "the corrupt file was not kept aside in the storage")
+        check(stored(PREFS_FILE) is None, "the corrupt file is still stored under the preferences' name")
         errors = [e for e in b.console_errors() if "corrupt" not in e]
         check(not errors, "errors in the console: " + "; ".join(errors[:5]))
-        print("preferences: written, read back in the next load, and a corrupt store set aside")
+        print("preferences: stored in one load, played in the next, and a corrupt store set aside")
     finally:
         b.close()
 

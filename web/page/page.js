@@ -195,8 +195,8 @@
       }],
       onRuntimeInitialized() {
         const t = performance.now();
-        report.meshesExpanded = window.trainExpandMeshes(Module.FS, '/content');
-        report.meshExpansionMs = performance.now() - t;
+        report.filesUnpacked = window.trainUnpackContent(Module.FS, '/content');
+        report.unpackMs = performance.now() - t;
         report.runtimeReadyMs = performance.now() - opened;
         if (scripted || headless || params.get('autostart') === '1') start();
         else waitForTap();
@@ -218,7 +218,7 @@
     // Count frames for the frame rate the page reports.
     const countFrames = () => { if (report.state === 'running') report.frames++; requestAnimationFrame(countFrames); };
     requestAnimationFrame(countFrames);
-    await loadScript('meshes.js');
+    await loadScript('unpack.js');
     await loadScript('content.js');
     await loadScript('train-game.js');
   })().catch((e) => fail('The game could not be loaded: ' + e.message));

@@ -1,8 +1,12 @@
-"""Rewrites the engine's mesh files in a content folder into the browser package's compact form,
-in place (run it on a staging copy). The page expands them back into ordinary mesh files before
-the game starts (web/page/meshes.js), so the engine reads what it reads on the desktop.
+"""Rewrites the engine's mesh files and the 16-bit WAV sounds of a content folder into the browser
+package's compact forms, in place (run it on a staging copy). The page expands them back into the
+ordinary files before the game starts (web/page/unpack.js), so the engine reads what it reads on
+the desktop.
 
-    pack_meshes.py STAGING_CONTENT_DIR
+    pack_content.py STAGING_CONTENT_DIR
+
+Sounds (lossless): "TWDL" in place of "RIFF", and the samples of the data chunk as differences
+from the sample before (modulo 2^16), all low bytes first, then all high bytes.
 
 Every mesh gets its index lists delta-coded (lossless; gzip then finds the repeating patterns of
 the generated geometry). The meshes that are only ever drawn (the track's visible levels of
@@ -113,19 +117,47 @@ def pack(data, quantize):
     return b"".join(out)
 
 
+def pack_wav(data):
+    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
+        return None
+    off, fmt_ok = 12, False
+    while off + 8 <= len(data):
+        cid, size = data[off:off + 4], struct.unpack_from("<I", data, off + 4)[0]
+        body = off + 8
+        if cid == b"fmt ":
+            fmt, _, _, _, _, bits = struct.unpack_from("<HHIIHH", data, body)
+            fmt_ok = fmt == 1 and bits == 16
+        elif cid == b"data":
+            if not fmt_ok or body + size > len(data) or size % 2:
+                return None
+            s = array.array("h")
+            s.frombytes(data[body:body + size])
+            prev, d = 0, array.array("H")
+            for x in s:
+                d.append((x - prev) & 0xFFFF)
+                prev = x
+            raw = d.tobytes()
+            return b"TWDL" + data[4:body] + raw[0::2] + raw[1::2] + data[body + size:]
+        off = body + size + (size & 1)
+    return None
+
+
 def main():
     root = os.path.abspath(sys.argv[1])
     exact = collider_meshes(root)
     before = after = 0
     for d, _, files in os.walk(root):
         for f in files:
-            if not f.endswith(".mesh"):
+            if not f.endswith((".mesh", ".wav")):
                 continue
             path = os.path.join(d, f)
             rel = os.path.relpath(path, root).replace(os.sep, "/")
             with open(path, "rb") as fh:
                 data = fh.read()
-            packed = pack(data, bool(VISUAL.search(rel)) and rel not in exact)
+            if f.endswith(".wav"):
+                packed = pack_wav(data)
+            else:
+                packed = pack(data, bool(VISUAL.search(rel)) and rel not in exact)
             if packed is None:
                 continue
             before += len(data)
@@ -134,7 +166,7 @@ def main():
             with open(path + ".packing", "wb") as fh:
                 fh.write(packed)
             os.replace(path + ".packing", path)
-    print(f"pack_meshes: {before / 1e6:.1f} MB of meshes in {after / 1e6:.1f} MB")
+    print(f"pack_content: {before / 1e6:.1f} MB of meshes and sounds in {after / 1e6:.1f} MB")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,28 @@
-// Expands the content package's compact meshes (web/pack_meshes.py describes the form) back into
-// the engine's own mesh files, in the browser's file system, before the game starts.
+// Expands the content package's compact meshes and sounds (web/pack_content.py describes the
+// forms) back into the engine's own files, in the browser's file system, before the game starts.
 'use strict';
-window.trainExpandMeshes = function (FS, root) {
+window.trainUnpackContent = function (FS, root) {
+  function expandWav(src) {
+    const out = new Uint8Array(src);  // a copy; the header stays as it is
+    out.set([0x52, 0x49, 0x46, 0x46]);  // "RIFF"
+    const dv = new DataView(out.buffer);
+    let off = 12;
+    while (off + 8 <= out.length) {
+      const id = String.fromCharCode(out[off], out[off + 1], out[off + 2], out[off + 3]);
+      const size = dv.getUint32(off + 4, true), body = off + 8;
+      if (id === 'data') {
+        const n = size / 2;
+        let prev = 0;
+        for (let i = 0; i < n; i++) {
+          prev = (prev + (src[body + i] | (src[body + n + i] << 8))) & 0xffff;
+          dv.setUint16(body + 2 * i, prev, true);
+        }
+        break;
+      }
+      off = body + size + (size & 1);
+    }
+    return out;
+  }
   function expand(src) {
     const dv = new DataView(src.buffer, src.byteOffset, src.byteLength);
     const V = dv.getUint32(8, true), flags = dv.getUint32(12, true), S = dv.getUint32(16, true);
@@ -59,12 +80,13 @@ window.trainExpandMeshes = function (FS, root) {
       if (name === '.' || name === '..') continue;
       const path = dir + '/' + name;
       if (FS.isDir(FS.stat(path).mode)) walk(path);
-      else if (name.endsWith('.mesh')) {
+      else if (name.endsWith('.mesh') || name.endsWith('.wav')) {
         const b = FS.readFile(path);
-        if (b.length >= 24 && b[0] === 0x54 && b[1] === 0x4d && b[2] === 0x53 && b[3] === 0x51) {
-          FS.writeFile(path, expand(b));
-          count++;
-        }
+        const tag = String.fromCharCode(b[0], b[1], b[2], b[3]);
+        if (tag === 'TMSQ' && b.length >= 24) FS.writeFile(path, expand(b));
+        else if (tag === 'TWDL') FS.writeFile(path, expandWav(b));
+        else continue;
+        count++;
       }
     }
   })(root);
