@@ -187,6 +187,7 @@ def case_touch(a, site):
     # (its handle at the bottom, dragged up as the desktop's lap script drags it).
     brake = (603, 250)
     throttle_low, throttle_high = (45, 329), (45, 181)
+    map_button = (600, 104)
 
     def gesture(b):
         b.touch("touchStart", [(1, *brake)])
@@ -202,18 +203,36 @@ def case_touch(a, site):
         b.touch("touchEnd", [(2, throttle_high[0], throttle_high[1])])  # the brake finger lifts
         wait_frames(b, 1)
         b.touch("touchEnd", [])
-        return held
+        # The map, then a pinch on it: two fingers moving apart zoom in.
+        b.touch("touchStart", [(3, *map_button)])
+        wait_frames(b, 1)
+        b.touch("touchEnd", [])
+        wait_frames(b, 3)
+        before = b.screenshot(os.path.join(a.out, "web_touch_map_before_pinch.png"))
+        b.touch("touchStart", [(4, 270, 200), (5, 370, 200)])
+        wait_frames(b, 1)
+        for i in range(1, 5):
+            b.touch("touchMove", [(4, 270 - 30 * i, 200), (5, 370 + 30 * i, 200)])
+            wait_frames(b, 1)
+        pinch = touches(b)
+        wait_frames(b, 2)
+        # While the fingers are down: the map's zoom lasts only as long as the pinch.
+        after = b.screenshot(os.path.join(a.out, "web_touch_map_pinched.png"))
+        b.touch("touchEnd", [])
+        return held, pinch, open(before, "rb").read() != open(after, "rb").read()
 
     idle, _, _ = run(None)
-    moved, held, shot = run(gesture)
+    moved, (held, pinch, zoomed), shot = run(gesture)
     check(len(held) == 2, f"the game saw {len(held)} touches with two fingers down: {held}")
+    check(len(pinch) == 2, f"the game saw {len(pinch)} touches during the pinch: {pinch}")
+    check(zoomed, "the map looks the same before and during the pinch")
     for ex_x, ex_y in (pixel(*brake), pixel(*throttle_high)):
         check(any(abs(x - ex_x) <= 2 and abs(y - ex_y) <= 2 for _, x, y in held),
               f"no touch at about ({ex_x}, {ex_y}) in game pixels: {held}")
     # The throttle moved while the brake was held: the train is elsewhere than in the idle run.
     check(moved.get("finalHash") and idle.get("finalHash") and moved["finalHash"] != idle["finalHash"],
           f"the two-finger run ended as the idle one did ({moved.get('finalHash')})")
-    print(f"two fingers: {held}; final state {moved['finalHash']} (idle {idle['finalHash']}); {shot}")
+    print(f"two fingers: {held}; pinch: {pinch}; final state {moved['finalHash']} (idle {idle['finalHash']}); {shot}")
 
 
 def case_prefs(a, site):
