@@ -8,6 +8,7 @@ struct Options {
   bool gles = false;
   bool stats = false;
   bool fixedStep = false;  // 1/60 s of game time per frame, also with a window
+  bool hideUi = false;
   int scene = -1;  // -1: the start scene
   std::optional<long> frames;
   std::optional<double> seconds;
@@ -15,6 +16,7 @@ struct Options {
   std::string prefs;
   std::string script;
   std::string screenshot;
+  std::string pictures;
   bool help = false;
 };
 

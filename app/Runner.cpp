@@ -9,7 +9,9 @@
 
 #include "Session.h"
 #include "game/StateHash.h"
+#include "platform/ads/AdsSystem.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/gallery/Gallery.h"
 #include "platform/core/Core.h"
 #include "platform/fx/FxSystem.h"
 #include "platform/input/InputSystem.h"
@@ -83,6 +85,8 @@ struct Session::State {
   std::unique_ptr<platform::render::Display> display;
   std::unique_ptr<platform::audio::AudioSystem> audio;
   platform::fx::FxSystem fx;
+  platform::ads::AdsSystem ads;
+  platform::gallery::GallerySystem gallery;
 
   Stats stats;
   std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
@@ -114,6 +118,7 @@ int Session::start(const Options& options) {
   s.input = std::make_unique<platform::input::InputSystem>(s.inputBackend.get());
   s.engine.addSystem(s.input.get());
   s.engine.addSystem(&s.physics);
+  s.ui.drawOverlays = !options.hideUi;
   s.engine.addSystem(&s.ui);
 
   platform::render::DisplayOptions displayOptions;
@@ -132,6 +137,9 @@ int Session::start(const Options& options) {
       options.headless ? platform::audio::AudioSystem::Output::Silent : platform::audio::AudioSystem::Output::Device);
   s.engine.addSystem(s.audio.get());
   s.engine.addSystem(&s.fx);
+  s.engine.addSystem(&s.ads);
+  if (!options.pictures.empty()) platform::gallery::setPicturesFolder(options.pictures);
+  s.engine.addSystem(&s.gallery);
 
   int scene = options.scene >= 0 ? options.scene : 0;  // the lobby
   if (!s.engine.loadSceneNow(scene, error)) {

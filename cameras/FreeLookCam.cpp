@@ -12,10 +12,22 @@ PLATFORM_REGISTER(FreeLookCam);
 
 bool FreeLookCam::devicePath() { return Input::touchSupported(); }
 
+Transform* FreeLookCam::steered() const {
+  if (vcam::VirtualCameraBase* v = virtualCam.get()) return &v->transform();
+  if (render::Camera* c = cam.get()) return &c->transform();
+  return nullptr;
+}
+
+float* FreeLookCam::fieldOfView() const {
+  if (vcam::VirtualCameraBase* v = virtualCam.get()) return &v->lens.fieldOfView;
+  if (render::Camera* c = cam.get()) return &c->fieldOfView;
+  return nullptr;
+}
+
 void FreeLookCam::rebase() {
   lasttpos = Input::mousePosition();
-  if (render::Camera* c = cam.get()) {
-    const Vec3 e = c->transform().localEulerAngles();
+  if (Transform* c = steered()) {
+    const Vec3 e = c->localEulerAngles();
     xRotation = e.x;
     yRotation = e.y;
   }
@@ -31,7 +43,7 @@ void FreeLookCam::AllowRotate(bool value) {
 void FreeLookCam::onEnable() {
   if (SceneObject* j = objJoystick.get()) j->setActive(true);
   rebase();
-  if (render::Camera* c = cam.get()) transform().setRotation(math::euler(0, c->transform().localEulerAngles().y, 0));
+  if (Transform* c = steered()) transform().setRotation(math::euler(0, c->localEulerAngles().y, 0));
 }
 
 void FreeLookCam::onDisable() {
@@ -39,7 +51,7 @@ void FreeLookCam::onDisable() {
 }
 
 void FreeLookCam::onFrame() {
-  if (!cam) return;
+  if (!steered()) return;
   const float dt = Time::deltaTime();
   if (allowRotate) rotate();
   move(dt);
@@ -56,8 +68,8 @@ void FreeLookCam::rotate() {
     d = Input::getTouch(rotTouch).deltaPosition;
   }
   // No such finger (none down yet): nothing turns.
-  Transform& c = cam->transform();
-  const float f = cam->fieldOfView;
+  Transform& c = *steered();
+  const float f = *fieldOfView();
   mouseX = d.x * mouseSensitivity * f;
   mouseY = d.y * mouseSensitivity * f;
   xRotation -= mouseY;
@@ -67,7 +79,7 @@ void FreeLookCam::rotate() {
 }
 
 void FreeLookCam::move(float dt) {
-  Transform& c = cam->transform();
+  Transform& c = *steered();
   const float step = speed * dt;
   // One key at a time, the first held in this order.
   struct KeyDir {
@@ -93,7 +105,8 @@ void FreeLookCam::applyZoom(float dt) {
   if (!devicePath()) zoom = Input::getKey(Key::LeftAlt);
   speed = zoom ? Speed * 5.0f : Speed;
   const float target = zoom ? zoomFOV : normalFOV;
-  cam->fieldOfView = math::smoothDamp(cam->fieldOfView, target, refVel, zoomSmooth, INFINITY, dt);
+  float& fov = *fieldOfView();
+  fov = math::smoothDamp(fov, target, refVel, zoomSmooth, INFINITY, dt);
 }
 
 void FreeLookCam::describe(TypeBuilder<FreeLookCam>& b) {
@@ -101,6 +114,7 @@ void FreeLookCam::describe(TypeBuilder<FreeLookCam>& b) {
       .field("xRotation", &FreeLookCam::xRotation)
       .field("yRotation", &FreeLookCam::yRotation)
       .field("cam", &FreeLookCam::cam)
+      .field("virtualCam", &FreeLookCam::virtualCam)
       .field("Speed", &FreeLookCam::Speed)
       .field("speed", &FreeLookCam::speed)
       .field("zoomSmooth", &FreeLookCam::zoomSmooth)

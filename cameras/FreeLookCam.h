@@ -4,6 +4,7 @@
 #include "platform/core/Core.h"
 #include "platform/joystick/Joystick.h"
 #include "platform/render/Camera.h"
+#include "platform/vcam/VirtualCameraBase.h"
 
 class FreeLookCam : public platform::Component {
  public:
@@ -11,6 +12,9 @@ class FreeLookCam : public platform::Component {
   float xRotation = 0.0f;
   float yRotation = 0.0f;
   platform::Ref<platform::render::Camera> cam;
+  // In the game the view comes from virtual cameras: this one is moved instead of `cam` when set,
+  // and its lens carries the field of view.
+  platform::Ref<platform::vcam::VirtualCameraBase> virtualCam;
   float Speed = 10.0f;
   float speed = 0.0f;
   float zoomSmooth = 1.0f;
@@ -42,6 +46,9 @@ class FreeLookCam : public platform::Component {
  private:
   // Without a touch screen the mouse and keyboard stand in for the touch controls.
   static bool devicePath();
+  // The transform and field of view being steered: the virtual camera's, else the camera's.
+  platform::Transform* steered() const;
+  float* fieldOfView() const;
   void rebase();
   void rotate();
   void move(float dt);

@@ -145,6 +145,22 @@ TEST_F(Content, EventListWithValuePassesItToDynamicCalls) {
   EXPECT_FLOAT_EQ(heard, 0.75f);
 }
 
+TEST_F(Content, EventListsShowAndHideObjects) {
+  load(R"({"objects": [{"name": "Marker", "id": 1, "active": false},
+     {"name": "A", "components": [{"type": "Holder", "fields": {"onFire": [
+       {"target": {"ref": 1}, "component": "SceneObject", "op": "SetActive", "arg": true}]}}]}]})");
+  SceneObject* marker = nullptr;
+  for (auto& r : engine.scene().roots())
+    if (r->name() == "Marker") marker = r.get();
+  ASSERT_NE(marker, nullptr);
+  engine.find("A")->getComponent<Holder>()->onFire.fire();
+  EXPECT_TRUE(marker->activeSelf());
+  // An object has no other operation of its own.
+  auto bad = loadObjects(json::parse(R"({"objects": [{"name": "A", "id": 1, "components": [{"type": "Holder", "fields":
+     {"onFire": [{"target": {"ref": 1}, "component": "SceneObject", "op": "Destroy"}]}}]}]})"), "bad.json");
+  EXPECT_NE(bad.error.find("SetActive"), std::string::npos) << bad.error;
+}
+
 TEST_F(Content, CallsToMissingTargetsWarnAndGoOn) {
   SceneObject* o = engine.createObject("A");
   auto* h = o->addComponent<Holder>();

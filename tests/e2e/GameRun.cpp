@@ -12,7 +12,12 @@ namespace e2e {
 
 using namespace platform;
 
-GameRun::GameRun(const std::string& scriptFile, std::uint64_t seed, System* physics) : physics_(physics) {
+GameRun::GameRun(const std::string& scriptFile, std::uint64_t seed, System* physics)
+    : GameRun(scriptFile, seed, physics, [] {}) {}
+
+GameRun::GameRun(const std::string& scriptFile, std::uint64_t seed, System* physics,
+                 const std::function<void()>& preferences)
+    : physics_(physics) {
   static int runs = 0;
   prefsFile_ = (std::filesystem::temp_directory_path() /
                 ("e2e_prefs_" + std::to_string(::getpid()) + "_" + std::to_string(++runs) + ".json"))
@@ -20,6 +25,7 @@ GameRun::GameRun(const std::string& scriptFile, std::uint64_t seed, System* phys
   std::filesystem::remove(prefsFile_);
   Prefs::open(prefsFile_);
   Prefs::setString("GAME-MODE", "FREEBUILD");  // the game scene starts in free build
+  preferences();
   Random::seed(seed);
   backend_ = input::ScriptedInputBackend::load(scriptFile, error);
   if (!backend_) return;

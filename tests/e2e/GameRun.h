@@ -2,6 +2,7 @@
 // A headless run of the game scene from a scripted input file, as the desktop program runs it,
 // with what the whole-game tests read at the end.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,9 @@ class GameRun {
  public:
   // Opens a fresh preference store in free-build mode and loads the game scene with `script`.
   GameRun(const std::string& scriptFile, std::uint64_t seed, platform::System* physics);
+  // The same with `preferences` run on the fresh store before the scene loads (a service's mode).
+  GameRun(const std::string& scriptFile, std::uint64_t seed, platform::System* physics,
+          const std::function<void()>& preferences);
   ~GameRun();
 
   bool ok() const { return error.empty(); }

@@ -2,6 +2,8 @@
 // and the keyboard driving the train, the read-out following it, and equal runs ending equal.
 #include <gtest/gtest.h>
 
+#include "cameras/FreeLookCam.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -53,6 +55,7 @@ TEST_F(GameScene, FreeBuildPlacesTheTrainAndPointsPanelAndCamerasAtIt) {
   EXPECT_EQ(cams->train.get(), loco);
   for (auto& rig : cams->cams) {
     auto* vc = rig->getComponent<vcam::VirtualCameraBase>();
+    if (rig->getComponentInChildren<FreeLookCam>(true)) continue;  // the free look steers itself
     ASSERT_NE(vc, nullptr);
     EXPECT_EQ(vc->follow.get(), &loco->transform()) << rig->name();
   }
@@ -61,12 +64,13 @@ TEST_F(GameScene, FreeBuildPlacesTheTrainAndPointsPanelAndCamerasAtIt) {
   ASSERT_EQ(wagons.size(), 4u);
   cams->PreviousWagon();
   cams->PreviousWagon();
-  for (auto& rig : cams->cams) EXPECT_EQ(rig->getComponent<vcam::VirtualCameraBase>()->lookAt.get(), &wagons[1]->transform());
+  for (auto& rig : cams->cams)
+    if (auto* vc = rig->getComponent<vcam::VirtualCameraBase>()) EXPECT_EQ(vc->lookAt.get(), &wagons[1]->transform());
   cams->NextCam();
   cams->SetCam();
   run.frames(1);
   EXPECT_TRUE(cams->cams.back()->activeSelf());
-  EXPECT_EQ(vcam::VirtualCameraBase::chooseLive(), cams->cams.back()->getComponent<vcam::VirtualCameraBase>());
+  EXPECT_EQ(vcam::VirtualCameraBase::chooseLive(), cams->cams.back()->getComponentInChildren<vcam::VirtualCameraBase>());
 }
 
 TEST_F(GameScene, ThePanelsThrottleDrivesTheTrainAndItsReadOutFollows) {

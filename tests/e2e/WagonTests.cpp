@@ -166,7 +166,9 @@ TEST_F(Wagons, ThePanelDecouplesOnlyAtAStandstillAndTheWagonsRejoinWhenBackedOnt
   run->engine.find("NextWagon button")->getComponent<ui::Button>()->press();
   cams->SetTarget();
   for (auto& rig : cams->cams) {
-    Transform* t = rig->getComponent<vcam::VirtualCameraBase>()->follow.get();
+    auto* vc = rig->getComponent<vcam::VirtualCameraBase>();
+    if (!vc) continue;  // the free look follows nothing
+    Transform* t = vc->follow.get();
     EXPECT_TRUE(t == &loco->transform() || t == &train[0]->transform());
   }
 

@@ -8,6 +8,7 @@
 #include "game/TaskTrigger.h"
 #include "game/TaskVoiceOver.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/Ui.h"
 #include "track/TrackSwitchUIManager.h"
@@ -161,16 +162,23 @@ TEST_F(Subtitles, EachLineShowsAtItsTimeAndTheLastStays) {
 }
 
 TEST_F(Subtitles, AVoiceOverWithoutLinesPlaysItsSoundAndWarnsNamingIt) {
+  audio::AudioSystem sound;  // silent, keeping the play state
+  engine.addSystem(&sound);
   auto* source = voice->sceneObject().addComponent<audio::AudioSource>();
-  source->setClip(std::make_shared<audio::AudioClip>());
+  auto clip = std::make_shared<audio::AudioClip>();
+  clip->channels = 1;
+  clip->sampleRate = 22050;
+  clip->samples.assign(22050, 0);
+  source->setClip(clip);
   voice->voiceOver.reset(source);
   line->setText("kept");
   log::Capture logs;
   voice->PlayVoiceOver();
   EXPECT_TRUE(logs.contains(log::Level::Warning, "Voice"));
-  EXPECT_TRUE(source->isPlaying() || source->time() == 0.0f);
+  EXPECT_TRUE(source->isPlaying());
   run(0.5f);
   EXPECT_EQ(line->text(), "kept");
+  engine.removeSystem(&sound);
 }
 
 struct Typewriter : Parts {

@@ -197,6 +197,26 @@ Sound doorChime() {
   return {"door_chime", false, s};
 }
 
+// A camera's shutter: two quick clicks (the blades opening and closing) with a short whirr.
+Sound cameraShutter() {
+  auto s = zeros(0.35);
+  Noise n;
+  auto click = [&](double at, double decay, float gain) {
+    for (size_t i = static_cast<size_t>(at * kSampleRate); i < s.size(); ++i) {
+      double t = static_cast<double>(i) / kSampleRate - at;
+      s[i] += static_cast<float>(gain * std::exp(-t * decay) * (n.next() + 0.6 * std::sin(kTau * 2300 * t)));
+    }
+  };
+  click(0.0, 180, 1.0f);
+  click(0.11, 140, 0.8f);
+  for (size_t i = 0; i < s.size(); ++i) {
+    double t = static_cast<double>(i) / kSampleRate;
+    if (t > 0.02 && t < 0.1) s[i] += static_cast<float>(0.12 * std::sin(kTau * 900 * t) * std::sin(kTau * 6 * t));
+  }
+  normalise(s, 0.8f);
+  return {"camera_shutter", false, s};
+}
+
 // The steam engine's exhaust: four beats per turn of the driving wheels, each a burst of
 // rushing steam with a low thump, over the hiss of the blower. At pitch 1 it beats four times a
 // second; the locomotive raises the pitch with speed, which quickens the beat.
@@ -249,7 +269,7 @@ Sound steamWhistle() {
 
 std::vector<Sound> makeAll() {
   std::vector<Sound> all = {dieselLoop(), electricHum(), wheelRumble(), railJoint(), brakeSqueal(), airRelease(),
-          horn(),       bell(),        couplingClank(), doorChime(), steamChuff(), steamWhistle()};
+          horn(),       bell(),        couplingClank(), doorChime(), steamChuff(), steamWhistle(), cameraShutter()};
   for (auto& s : cargoSounds()) all.push_back(std::move(s));
   return all;
 }

@@ -12,6 +12,17 @@ void invokePersistentCall(const PersistentCall& call, const Arg& dynamicValue) {
     return;
   }
   const Arg& arg = call.dynamic ? dynamicValue : call.arg;
+  // The object's own operation: content shows and hides objects (markers, panels) this way.
+  if (call.component == "SceneObject") {
+    if (call.op == "SetActive") {
+      const bool* on = std::get_if<bool>(&arg);
+      const int* n = std::get_if<int>(&arg);
+      target->setActive(on ? *on : n && *n != 0);
+      return;
+    }
+    log::warning("an event list calls '" + call.op + "' on '" + target->path() + "'; an object itself has only SetActive");
+    return;
+  }
   for (auto& c : target->components()) {
     const TypeInfo* t = c->type();
     if (!t) continue;
@@ -53,8 +64,10 @@ void readCalls(std::vector<PersistentCall>& calls, const json& j, LoadContext& c
       if (!cj["component"].is_string()) return c.fail("an event call's \"component\" must be a type name");
       pc.component = cj["component"].get<std::string>();
       const TypeInfo* t = TypeRegistry::get().find(pc.component);
-      if (!t) return c.fail("an event call names the unknown component type '" + pc.component + "'");
-      if (!t->op(pc.op)) return c.fail("'" + pc.component + "' has no operation '" + pc.op + "'");
+      if (pc.component == "SceneObject") {
+        if (pc.op != "SetActive") return c.fail("an object itself has only the operation SetActive, not '" + pc.op + "'");
+      } else if (!t) return c.fail("an event call names the unknown component type '" + pc.component + "'");
+      else if (!t->op(pc.op)) return c.fail("'" + pc.component + "' has no operation '" + pc.op + "'");
     }
     if (cj.contains("dynamic")) pc.dynamic = cj["dynamic"].is_boolean() && cj["dynamic"].get<bool>();
     if (cj.contains("arg")) {

@@ -49,6 +49,7 @@ struct State {
   std::set<Target> transitioned;  // targets that already changed this frame
   std::set<Target> waiting;       // targets with an event put off to the next frame
   std::set<std::string, std::less<>> unknownAxes;  // warned about once each
+  bool keysBlocked = false;
 };
 
 State& state() {
@@ -287,17 +288,20 @@ void Input::reset() {
   s.backend = backend;
 }
 
+void Input::setKeysBlocked(bool blocked) { state().keysBlocked = blocked; }
+bool Input::keysBlocked() { return state().keysBlocked; }
+
 bool Input::getKey(KeyCode key) {
   const State& s = state();
-  return s.keys.valid(key) && (s.keys.held[key] || s.keys.pressed[key]);
+  return !s.keysBlocked && s.keys.valid(key) && (s.keys.held[key] || s.keys.pressed[key]);
 }
 bool Input::getKeyDown(KeyCode key) {
   const State& s = state();
-  return s.keys.valid(key) && s.keys.pressed[key];
+  return !s.keysBlocked && s.keys.valid(key) && s.keys.pressed[key];
 }
 bool Input::getKeyUp(KeyCode key) {
   const State& s = state();
-  return s.keys.valid(key) && s.keys.released[key];
+  return !s.keysBlocked && s.keys.valid(key) && s.keys.released[key];
 }
 bool Input::anyKey() {
   const State& s = state();

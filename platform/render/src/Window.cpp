@@ -7,6 +7,11 @@
 
 namespace platform::render {
 
+namespace {
+// The window full-screen requests go to: the last one made that is still open.
+Window* g_window = nullptr;
+}  // namespace
+
 std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& error) {
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot open a window: no display (") + SDL_GetError() +
@@ -60,10 +65,26 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& 
   w->version_ = v ? v : "";
   if (!config.gles) w->version_ = "OpenGL " + w->version_;
   w->handleResize(config.width, config.height);
+  g_window = w.get();
   return w;
 }
 
+bool Window::setFullScreen(bool on) {
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  handleResize(ww, wh);
+  return true;
+}
+
+bool Window::fullScreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+bool Screen::canGoFullScreen() { return g_window != nullptr; }
+bool Screen::fullScreen() { return g_window && g_window->fullScreen(); }
+bool Screen::setFullScreen(bool on) { return g_window && g_window->setFullScreen(on); }
+
 Window::~Window() {
+  if (g_window == this) g_window = nullptr;
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(window_);
 }

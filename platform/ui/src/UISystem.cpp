@@ -309,7 +309,7 @@ void UISystem::afterFrameUpdates() {
   update();
   // Only a renderer empties the draw lists; without one they would grow every frame.
   Engine* e = Engine::currentOrNull();
-  if (!e || !e->system<render::RenderSystem>()) return;
+  if (!e || !e->system<render::RenderSystem>() || !drawOverlays) return;
   auto& lists = render::FrameDrawLists::get();
   for (auto& l : layers_) lists.overlays.push_back(l);
 }

@@ -11,7 +11,9 @@ namespace platform {
 
 struct PersistentCall {
   Ref<SceneObject> target;
-  std::string component;  // registered type name; empty: the first component with the operation
+  // Registered type name; empty: the first component with the operation. "SceneObject" calls the
+  // object's own SetActive(bool).
+  std::string component;
   std::string op;
   Arg arg;
   // Event lists that carry a value (a slider's float, a toggle's bool) pass it instead of `arg`.

@@ -51,6 +51,10 @@ class Input {
   static void reset();
 
   // ---- keys ----
+  // While blocked (a full-screen ad over the game) every key reads as up; pointers still reach
+  // the UI, where the cover catches them.
+  static void setKeysBlocked(bool blocked);
+  static bool keysBlocked();
   static bool getKey(KeyCode key);      // held
   static bool getKeyDown(KeyCode key);  // pressed this frame
   static bool getKeyUp(KeyCode key);    // released this frame

@@ -23,6 +23,11 @@ class Screen {
   // Frames per second the window waits for between frames; -1 or 0 runs unpaced (vsync only).
   static int targetFrameRate();
   static void setTargetFrameRate(int fps);
+
+  // Full screen, where a desktop window is open (headless runs have none: false).
+  static bool canGoFullScreen();
+  static bool fullScreen();
+  static bool setFullScreen(bool on);
 };
 
 }  // namespace platform::render

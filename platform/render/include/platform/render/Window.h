@@ -41,6 +41,9 @@ class Window {
   // Shows the back buffer, then waits so that frames come at Screen::targetFrameRate().
   void present();
   void makeCurrent();
+  // Full screen at the desktop's own resolution, or back to the window; false when refused.
+  bool setFullScreen(bool on);
+  bool fullScreen() const;
   SDL_Window* sdlWindow() const { return window_; }
 
  private:

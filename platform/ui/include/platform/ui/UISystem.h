@@ -38,6 +38,10 @@ class UISystem final : public System {
   // The topmost graphic's object under a screen point that catches input, or null.
   SceneObject* raycast(Vec2 pixels) const;
 
+  // False keeps the overlays off the screen (pictures of the 3D view alone); layout and pointer
+  // handling go on as usual.
+  bool drawOverlays = true;
+
   // Pixels the pointer must travel before a press becomes a drag.
   float dragThreshold = 10.0f;
 
