@@ -254,16 +254,20 @@ def case_prefs(a, site):
                       g.onsuccess = () => ok(g.result && g.result.contents ? new TextDecoder().decode(g.result.contents) : null);
                       g.onerror = () => ok(null); } catch (e) { ok(null); } }; })""" % path)
 
-        fresh, _ = load("the first page load")
+        fresh, written = load("the first page load")
         check(fresh.get("finalHash"), "the first load reported no final state")
+        # What the game wrote itself (its settings) is in the browser's storage, whole.
+        check(stored(PREFS_FILE) == written, f"the storage holds {stored(PREFS_FILE)!r}, the game wrote {written!r}")
         # The lobby's choice, stored in one load, makes the next load's game scene assemble a train.
-        store_prefs(b, site, dict(FREE_BUILD, RenderDistance=123))
+        values = dict(json.loads(written) if written else {}, **FREE_BUILD, WebTestKey=123)
+        store_prefs(b, site, values)
         check(json.loads(stored(PREFS_FILE) or "{}").get("GAME-MODE") == "FREEBUILD",
               "the browser storage does not hold the stored preferences")
         built, kept = load("the second page load")
         check(built.get("finalHash") != fresh["finalHash"],
               "the second load did not play free build: its scene ended as the first load's did")
-        check(kept and json.loads(kept) == dict(FREE_BUILD, RenderDistance=123),
+        kept = json.loads(kept or "{}")
+        check(kept.get("GAME-MODE") == "FREEBUILD" and kept.get("WebTestKey") == 123,
               f"the second load did not keep the stored preferences: {kept!r}")
         check(not any("corrupt" in l for l in built.get("lines", [])), "the second load found the store corrupt")
         # A corrupt stored file is set aside and the game starts from defaults (no train again).
@@ -273,9 +277,9 @@ def case_prefs(a, site):
         check(any("corrupt" in l and "default settings" in l for l in broken.get("lines", [])),
               "the corrupt store was not reported:\n" + "\n".join(game_lines(broken)[-10:]))
         check(broken.get("finalHash") == fresh["finalHash"], "after a corrupt store the game did not start from defaults")
-        check(after is None, f"the corrupt store's file is still in use: {after!r}")
+        check(not after or "WebTestKey" not in after, f"the corrupt store's values came back: {after!r}")
         check(stored(PREFS_FILE + ".corrupt") == '{"GAME-MODE": ', "the corrupt file was not kept aside in the storage")
-        check(stored(PREFS_FILE) is None, "the corrupt file is still stored under the preferences' name")
+        check(stored(PREFS_FILE) == after, "the storage does not hold what the game wrote after the corrupt store")
         errors = [e for e in b.console_errors() if "corrupt" not in e]
         check(not errors, "errors in the console: " + "; ".join(errors[:5]))
         print("preferences: stored in one load, played in the next, and a corrupt store set aside")
