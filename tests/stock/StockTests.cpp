@@ -209,7 +209,7 @@ TEST_F(Stock, LevelsOfDetailThinOutAndCoverEveryVisiblePart) {
 int glowing(SceneObject* v) {
   int n = 0;
   for (auto* r : v->getComponentsInChildren<render::MeshRenderer>())
-    if (r->isActiveAndEnabled())
+    if (r->isActiveAndEnabled() && r->sceneObject().layer() != 13)  // the cab's dials and lamps follow the cab
       for (auto& m : r->materials)
         if (m && glm::length(m->emission) > 0) {
           ++n;

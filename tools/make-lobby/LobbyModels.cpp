@@ -22,7 +22,9 @@ bool farLevel(const std::string& name) {
 
 // Keeps an object when it shows something, holds something that does, or is referred to.
 bool strip(json& o) {
-  if (o.value("layer", 0) == 12 || farLevel(o.value("name", ""))) return false;
+  // Layer 12 is the map's marks, 13 the cab interiors: the stand shows neither.
+  const int layer = o.value("layer", 0);
+  if (layer == 12 || layer == 13 || farLevel(o.value("name", ""))) return false;
   json comps = json::array();
   for (auto& c : o.value("components", json::array()))
     if (kKept.count(c.value("type", "")) && c.value("enabled", true)) {

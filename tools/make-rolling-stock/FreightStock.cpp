@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Cabs.h"
+
 namespace stock {
 
 namespace {
@@ -57,6 +59,7 @@ Json ref(int id) { return Json{{"ref", id}}; }
 Json dieselUnit(Json doc) {
   Json& root = doc["objects"][0];
   root["name"] = "Diesel unit";
+  removeCab(root);  // it runs as a wagon: nobody drives from its cab
   int next = maxId(root) + 1;
   auto comps = root["components"];
   Json controller;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "Cabs.h"
 #include "MeshKit.h"
 
 namespace stock {
@@ -391,15 +392,15 @@ void dieselLoco(Body& b, int lod) {
   p.prismZ(0, {{-1.1f, deck}, {1.1f, deck}, {1.1f, 3.72f}, {0.92f, 3.9f}, {-0.92f, 3.9f}, {-1.1f, 3.72f}}, -8.1f, 3.8f);
   p.prismZ(0, {{-1.0f, deck}, {1.0f, deck}, {1.0f, 3.15f}, {0.8f, 3.32f}, {-0.8f, 3.32f}, {-1.0f, 3.15f}}, 6.6f, 8.1f);
   // Cab with windows all round.
-  const float c0 = 3.8f, c1 = 6.6f, cw = 1.45f, ctop = 3.95f;
+  const float c0 = 3.8f, c1 = 6.6f, cw = 1.45f, ctop = 4.2f;  // tall enough to see over the short hood
   if (lod == 2) {
     p.box(0, {-cw, deck, c0}, {cw, ctop, c1});
-    d.box(kGlass, {-1.2f, 2.9f, c1}, {1.2f, 3.6f, c1 + 0.01f});
+    d.box(kGlass, {-1.2f, 3.38f, c1}, {1.2f, 4.05f, c1 + 0.01f});
   } else {
-    const std::vector<Opening> sideWin = {{4.0f, 4.85f, 2.75f, 3.65f, true}, {5.05f, 6.35f, 2.75f, 3.65f, true}};
+    const std::vector<Opening> sideWin = {{4.0f, 4.85f, 2.75f, 3.9f, true}, {5.05f, 6.35f, 2.75f, 3.9f, true}};
     for (float s : {1.0f, -1.0f}) p.wallX(0, -1, s * cw, s, c0, c1, deck, ctop, sideWin, 0.06f, 0.04f);
     for (float s : {1.0f, -1.0f}) d.wallX(-1, kGlass, s * cw, s, c0, c1, deck, ctop, sideWin, 0.06f, 0.04f);
-    const std::vector<Opening> frontWin = {{-1.25f, -0.1f, 3.38f, 3.85f, true}, {0.1f, 1.25f, 3.38f, 3.85f, true}};
+    const std::vector<Opening> frontWin = {{-1.25f, -0.1f, 3.38f, 4.05f, true}, {0.1f, 1.25f, 3.38f, 4.05f, true}};
     p.wallZ(0, -1, c1, 1, -cw, cw, deck, ctop, frontWin, 0.06f, 0.04f);
     d.wallZ(-1, kGlass, c1, 1, -cw, cw, deck, ctop, frontWin, 0.06f, 0.04f);
     p.wallZ(0, -1, c0, -1, -cw, cw, deck, ctop, {}, 0.0f, 0.0f);
@@ -421,8 +422,8 @@ void dieselLoco(Body& b, int lod) {
     for (float z = -7.4f; z < 3.4f; z += 1.0f) d.box(kDark, {x - 0.005f, 1.6f, z}, {x + 0.005f, 3.6f, z + 0.015f});  // door seams
     d.box(kDark, {s * 1.0f - 0.005f, 1.8f, 6.8f}, {s * 1.0f + 0.005f, 3.0f, 7.9f});
   }
-  d.cylinder(kSteel, {0.5f, 4.33f, 5.2f}, 2, 0.05f, 0.25f, 8);  // horn
-  d.cylinder(kSteel, {-0.5f, 4.33f, 5.2f}, 2, 0.04f, 0.18f, 8);
+  d.cylinder(kSteel, {0.5f, 4.58f, 5.2f}, 2, 0.05f, 0.25f, 8);  // horn
+  d.cylinder(kSteel, {-0.5f, 4.58f, 5.2f}, 2, 0.04f, 0.18f, 8);
   d.box(kDark, {-0.45f, 3.35f, 7.6f}, {0.45f, 3.38f, 7.9f});   // number box
 }
 
@@ -442,6 +443,15 @@ void electricLoco(Body& b, int lod) {
     const Vec3 lo = glm::mix(a, c, 0.12f) + n * 0.012f, hi = glm::mix(a, c, 0.85f) + n * 0.012f;
     d.quad(kGlass, {-1.2f, lo.y, lo.z}, {1.2f, lo.y, lo.z}, {1.2f, hi.y, hi.z}, {-1.2f, hi.y, hi.z}, n);
     if (lod < 2) lamps(b, e * end, e, 2.15f, 0.95f, lod);
+  }
+  // The faces where the body meets its raked ends are inside the shell: seen only from the cab,
+  // where they would stand across the windscreen.
+  auto& t = p.mesh().subMeshes[0];
+  const auto& v = p.mesh().vertices;
+  for (size_t q = 0; q < t.size();) {
+    const float z = v[t[q]].z;
+    if (std::fabs(std::fabs(z) - nose) < 1e-4f && v[t[q + 1]].z == z && v[t[q + 2]].z == z) t.erase(t.begin() + q, t.begin() + q + 3);
+    else q += 3;
   }
   if (lod == 2) return;
   for (float s : {1.0f, -1.0f}) {
@@ -517,7 +527,7 @@ void steamLoco(Body& b, int lod) {
       p.wallX(0, -1, s * cw, s, c0, c1, board, ctop, sideWin, 0.05f, 0.03f);
       d.wallX(-1, kGlass, s * cw, s, c0, c1, board, ctop, sideWin, 0.05f, 0.03f);
     }
-    const std::vector<Opening> frontWin = {{-1.2f, -0.97f, 3.1f, 3.7f, true}, {0.97f, 1.2f, 3.1f, 3.7f, true}};
+    const std::vector<Opening> frontWin = {{-1.3f, -0.98f, 2.95f, 3.75f, true}, {0.98f, 1.3f, 2.95f, 3.75f, true}};
     p.wallZ(0, -1, c1, 1, -cw, cw, board, ctop, frontWin, 0.05f, 0.03f);
     d.wallZ(-1, kGlass, c1, 1, -cw, cw, board, ctop, frontWin, 0.05f, 0.03f);
     d.box(kInterior, {-cw + 0.06f, board, c0 + 0.06f}, {cw - 0.06f, ctop - 0.02f, c1 - 0.06f});
@@ -746,6 +756,7 @@ std::vector<NamedMesh> allMeshes() {
   add("map_arrow.mesh", arrow, t);
   auto car = flatShape("map_car", {{{-1.3f, -6.3f}, {-1.3f, 6.3f}, {1.3f, 6.3f}, {1.3f, -6.3f}}}, t);
   add("map_car.mesh", car, t);
+  for (auto& m : cabMeshes()) out.push_back(std::move(m));
   return out;
 }
 

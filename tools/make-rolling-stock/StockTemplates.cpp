@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Cabs.h"
 #include "FreightStock.h"
 #include "StockMeshes.h"
 #include "StockPaints.h"
@@ -391,6 +392,7 @@ class Dresser {
       alsoInLevels(root, {bid}, {0});
     }
     child(root, "Smoke")["position"] = Json::array({0, 2.7, 2.6});  // over the exhaust stack
+    dressCab(root, "diesel", kRail);
     save("templates/locomotive.json", doc);
     return doc;
   }
@@ -411,6 +413,7 @@ class Dresser {
     setPerformance(f, kElectric);
     component(root, "Rigidbody")["fields"]["mass"] = 84000.0;
     component(child(child(root, "Sounds"), "Engine"), "AudioSource")["fields"]["clip"] = "sounds/electric_hum.wav";
+    dressCab(root, "electric", kRail);
     save("templates/electric_locomotive.json", doc);
   }
 
@@ -462,6 +465,7 @@ class Dresser {
     rods(body, driverObjs, ids, meshes);
     alsoInLevels(root, meshes);
     steamSounds(root, ids);  // last: it adds a component, which moves the others
+    dressCab(root, "steam", kRail);
     save("templates/steam_locomotive.json", doc);
   }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "CabView.h"
 #include "CargoPoints.h"
 #include "ContentIds.h"
 #include "GameModes.h"
@@ -664,6 +665,8 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
                        {"locomotives", {"templates/game_locomotive.json", "templates/game_electric_locomotive.json"}},
                        {"locoPos", {{"ref", SPAWNER + 50}}},
                        {"wagonSegments", wagonSegments}}}}}}};
+
+  if (!addCabView(mainCamera, cameras, rigs, canvas, error)) return false;
 
   json scene = json::array({mainCamera, mapCamera});
   for (auto& o : objects) scene.push_back(o);

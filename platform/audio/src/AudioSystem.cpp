@@ -59,7 +59,7 @@ VoiceParams AudioSystem::paramsFor(const AudioSource& s, float volumeScale) cons
   VoiceParams p;
   p.pitch = std::max(0.0f, s.pitch());
   p.loop = s.loop();
-  float gain = s.mute() ? 0.0f : s.volume() * std::clamp(volumeScale, 0.0f, 1.0f) * master_;
+  float gain = s.mute() ? 0.0f : s.volume() * std::clamp(volumeScale, 0.0f, 1.0f) * master_ * (1.0f - s.occlusion());
   const float blend = s.spatialBlend();
   if (blend > 0.0f) {
     Vec3 ear{0.0f};

@@ -37,6 +37,10 @@ class AudioSource final : public Component {
   void setMinDistance(float d) { minDistance_ = d; }
   float maxDistance() const { return maxDistance_; }
   void setMaxDistance(float d) { maxDistance_ = d; }
+  // Share of the loudness taken away by what stands between the source and the listener (a cab
+  // wall), 0 … 1; kept apart from the volume, which game code rewrites as it plays.
+  float occlusion() const { return occlusion_; }
+  void setOcclusion(float o) { occlusion_ = o < 0.0f ? 0.0f : (o > 1.0f ? 1.0f : o); }
 
   // Starts the clip at `time()` (0 unless set or paused); a source already playing starts over.
   void play();
@@ -75,6 +79,7 @@ class AudioSource final : public Component {
   float spatialBlend_ = 0.0f;
   float minDistance_ = 1.0f;
   float maxDistance_ = 500.0f;
+  float occlusion_ = 0.0f;
 
   AudioSystem* system_ = nullptr;  // set while registered with a system
   Voice voice_ = 0;

@@ -1,0 +1,115 @@
+// The game scene in a window at a phone's 2400 × 1080: each locomotive driven up to speed and seen
+// from its cab, the line ahead through the front window, the needle and levers at the train's state.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "cameras/CabCamera.h"
+#include "cameras/CamController.h"
+#include "platform/core/Core.h"
+#include "platform/input/InputSystem.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Display.h"
+#include "platform/ui/UISystem.h"
+#include "track/DemoUI_v3.h"
+#include "train/CabInstrument.h"
+#include "train/TrainController_v3.h"
+
+using namespace platform;
+
+namespace {
+
+// The game scene with `loco` among the free-build choices; answers its index there.
+int sceneWith(const std::string& loco, json& doc, std::string& error) {
+  const char* content = std::getenv("TRAIN_CONTENT_DIR");
+  if (!readJsonFile(std::string(content ? content : "content") + "/scenes/game.json", doc, error)) return -1;
+  for (auto& o : doc["objects"]) {
+    if (!o.contains("components")) continue;
+    for (auto& c : o["components"])
+      if (c.value("type", "") == "TrainBuildSpawner") {
+        json& list = c["fields"]["locomotives"];
+        for (std::size_t i = 0; i < list.size(); ++i)
+          if (list[i].get<std::string>().find(loco) != std::string::npos) return int(i);
+        list.push_back("templates/" + loco + ".json");
+        return int(list.size()) - 1;
+      }
+  }
+  error = "the game scene has no TrainBuildSpawner";
+  return -1;
+}
+
+void shoot(const std::string& loco, const std::string& file) {
+  const std::filesystem::path dir = SCREENSHOT_DIR;
+  std::filesystem::create_directories(dir);
+  const std::string prefs = (dir / "cab_prefs.json").string();
+  std::filesystem::remove(prefs);
+  Prefs::open(prefs);
+  Prefs::setString("GAME-MODE", "FREEBUILD");  // the game scene starts in free build
+  Random::seed(5);
+  std::string error;
+  json doc;
+  const int choice = sceneWith(loco, doc, error);
+  ASSERT_GE(choice, 0) << error;
+  Prefs::setInt("SELECTED-LOCOMOTIVE", choice);
+
+  Engine engine;
+  input::InputSystem input(nullptr);
+  engine.addSystem(&input);
+  ui::UISystem ui;
+  engine.addSystem(&ui);
+  physics::PhysicsSystem world;
+  engine.addSystem(&world);
+  render::DisplayOptions options;
+  options.width = 2400;
+  options.height = 1080;
+  options.hidden = true;
+  options.gles = std::getenv("TRAIN_GLES") && std::string(std::getenv("TRAIN_GLES")) == "1";
+  auto display = render::Display::open(engine, options, error);
+  ASSERT_TRUE(display) << error;
+  ASSERT_TRUE(engine.loadSceneDocument(doc, "scenes/game.json", error)) << error;
+  engine.frame(1.0f / 60);
+
+  DemoUI_v3* panel = DemoUI_v3::instance.get();
+  ASSERT_TRUE(panel && panel->train);
+  auto* loc = panel->train.get();
+  ASSERT_NE(loc->sceneObject().name().find(loco == "steam_locomotive" ? "Steam" : ""), std::string::npos);
+  auto* cams = engine.findObjectOfType<CamController>();
+  ASSERT_NE(cams, nullptr);
+  int cab = -1;
+  for (std::size_t i = 0; i < cams->cams.size(); ++i)
+    if (cams->cams[i] && cams->cams[i]->getComponent<CabCamera>()) cab = int(i);
+  ASSERT_GE(cab, 0) << "no cab rig among the CAM buttons' rigs";
+  cams->currentCam = cab;
+  cams->SetCam();
+  if (!loc->EnginesOn()) loc->ToggleEngine();
+  panel->accelerationSlider->setValue(8);  // full throttle
+  // Up to speed in big frames (eight physics steps each) with the view switched off, since the
+  // software renderer is slow at this size; then a few frames drawn.
+  render::Camera* view = render::Camera::main();
+  ASSERT_NE(view, nullptr);
+  view->setEnabled(false);
+  for (int f = 0; f < 400 && loc->Speed_KPH() < 50; ++f) engine.frame(0.16f);
+  EXPECT_GE(loc->Speed_KPH(), 50) << loco << " did not get up to speed";
+  view->setEnabled(true);
+  for (int f = 0; f < 3; ++f) engine.frame(1.0f / 30);
+  const auto out = dir / file;
+  ASSERT_TRUE(display->writeScreenshot(out.string(), error)) << error;
+  EXPECT_GT(std::filesystem::file_size(out), 50000u) << out;  // not a blank frame
+  // What the picture shows: the needle at the speed, the throttle open.
+  for (auto* i : loc->sceneObject().getComponentsInChildren<CabInstrument>())
+    if (i->value == CabInstrument::Value::Speed_KPH)
+      EXPECT_NEAR(i->shown(), CabInstrument::map(loc->Speed_KPH(), i->valueFrom, i->valueTo, i->from, i->to), 0.5f);
+  engine.loadSceneDocument(json{{"objects", json::array()}}, "empty", error);
+  engine.removeSystem(&world);
+  engine.removeSystem(&ui);
+  engine.removeSystem(&input);
+  std::filesystem::remove(prefs);
+}
+
+TEST(CabScreenshots, DieselAtSpeed) { shoot("game_locomotive", "cab_diesel_2400x1080.png"); }
+TEST(CabScreenshots, ElectricAtSpeed) { shoot("game_electric_locomotive", "cab_electric_2400x1080.png"); }
+TEST(CabScreenshots, SteamAtSpeed) { shoot("steam_locomotive", "cab_steam_2400x1080.png"); }
+
+}  // namespace
