@@ -7,6 +7,7 @@ struct Options {
   bool headless = false;
   bool gles = false;
   bool stats = false;
+  bool fixedStep = false;  // 1/60 s of game time per frame, also with a window
   bool hideUi = false;
   int scene = -1;  // -1: the start scene
   std::optional<long> frames;

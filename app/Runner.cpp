@@ -1,12 +1,13 @@
 #include "Runner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
+#include "Session.h"
 #include "game/StateHash.h"
 #include "platform/ads/AdsSystem.h"
 #include "platform/audio/AudioSystem.h"
@@ -61,9 +62,43 @@ struct Stats {
   }
 };
 
+platform::EngineConfig engineConfig() {
+  platform::EngineConfig config;
+  config.contentDir = findContentDir();
+  return config;
+}
+
 }  // namespace
 
-int runGame(const Options& options) {
+// Everything one run holds, in the order it is built; the scene goes before the systems do.
+struct Session::State {
+  explicit State(const Options& o) : options(o), engine(engineConfig()) {}
+  ~State() { engine.shutdown(); }
+
+  Options options;
+  platform::Engine engine;
+  WindowEvents windowEvents;
+  std::unique_ptr<platform::input::InputBackend> inputBackend;
+  std::unique_ptr<platform::input::InputSystem> input;
+  platform::physics::PhysicsSystem physics;
+  platform::ui::UISystem ui;
+  std::unique_ptr<platform::render::Display> display;
+  std::unique_ptr<platform::audio::AudioSystem> audio;
+  platform::fx::FxSystem fx;
+  platform::ads::AdsSystem ads;
+  platform::gallery::GallerySystem gallery;
+
+  Stats stats;
+  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+  double gameSeconds = 0;
+  long frame = 0;
+  long frameLimit = -1;
+};
+
+Session::Session() = default;
+Session::~Session() = default;
+
+int Session::start(const Options& options) {
   platform::Prefs::open(options.prefs.empty() ? platform::Prefs::defaultPath() : options.prefs);
   // Every run draws its own seed unless one is given; the log line lets any run be replayed.
   std::uint64_t seed = 0;
@@ -71,93 +106,83 @@ int runGame(const Options& options) {
   else seed = platform::Random::seedFromSystem();
   platform::log::message("seed " + std::to_string(seed));
 
-  platform::EngineConfig config;
-  config.contentDir = findContentDir();
-  platform::Engine engine(config);
-
-  WindowEvents windowEvents;
-  std::unique_ptr<platform::input::InputBackend> inputBackend;
+  state_ = std::make_unique<State>(options);
+  State& s = *state_;
+  std::string error;
   if (!options.script.empty()) {
-    std::string error;
-    inputBackend = platform::input::ScriptedInputBackend::load(options.script, error);
-    if (!inputBackend) {
+    s.inputBackend = platform::input::ScriptedInputBackend::load(options.script, error);
+    if (!s.inputBackend) {
       std::fprintf(stderr, "train-game: %s\n", error.c_str());
       return 1;
     }
   } else if (!options.headless) {
-    inputBackend = std::make_unique<platform::input::SdlInputBackend>();
+    s.inputBackend = std::make_unique<platform::input::SdlInputBackend>();
   }
-  if (inputBackend) inputBackend->setWindowListener(&windowEvents);
-  platform::input::InputSystem input(inputBackend.get());
-  engine.addSystem(&input);
-  platform::physics::PhysicsSystem physics;
-  engine.addSystem(&physics);
-  platform::ui::UISystem ui;
-  ui.drawOverlays = !options.hideUi;
-  engine.addSystem(&ui);
+  if (s.inputBackend) s.inputBackend->setWindowListener(&s.windowEvents);
+  s.input = std::make_unique<platform::input::InputSystem>(s.inputBackend.get());
+  s.engine.addSystem(s.input.get());
+  s.engine.addSystem(&s.physics);
+  s.ui.drawOverlays = !options.hideUi;
+  s.engine.addSystem(&s.ui);
 
-  std::string error;
   platform::render::DisplayOptions displayOptions;
   displayOptions.headless = options.headless;
   displayOptions.gles = options.gles;
-  auto display = platform::render::Display::open(engine, displayOptions, error);
-  if (!display) {
+  s.display = platform::render::Display::open(s.engine, displayOptions, error);
+  if (!s.display) {
     std::fprintf(stderr, "train-game: %s\n", error.c_str());
     return 1;
   }
-  windowEvents.window = display->window();
+  s.windowEvents.window = s.display->window();
   // Addresses from the lobby's buttons open in the system's browser; headless runs only record them.
   if (!options.headless) platform::setUrlOpener(platform::render::openUrlWithSystem);
 
-  platform::audio::AudioSystem audio(options.headless ? platform::audio::AudioSystem::Output::Silent
-                                                      : platform::audio::AudioSystem::Output::Device);
-  engine.addSystem(&audio);
-  platform::fx::FxSystem fx;
-  engine.addSystem(&fx);
-  platform::ads::AdsSystem ads;
-  engine.addSystem(&ads);
+  s.audio = std::make_unique<platform::audio::AudioSystem>(
+      options.headless ? platform::audio::AudioSystem::Output::Silent : platform::audio::AudioSystem::Output::Device);
+  s.engine.addSystem(s.audio.get());
+  s.engine.addSystem(&s.fx);
+  s.engine.addSystem(&s.ads);
   if (!options.pictures.empty()) platform::gallery::setPicturesFolder(options.pictures);
-  platform::gallery::GallerySystem gallery;
-  engine.addSystem(&gallery);
-
-
-  // Declared after every system, so the scene goes before they do.
-  struct SceneCloser {
-    platform::Engine& engine;
-    ~SceneCloser() { engine.shutdown(); }
-  } closer{engine};
+  s.engine.addSystem(&s.gallery);
 
   int scene = options.scene >= 0 ? options.scene : 0;  // the lobby
-  if (!engine.loadSceneNow(scene, error)) {
+  if (!s.engine.loadSceneNow(scene, error)) {
     std::fprintf(stderr, "train-game: %s\n", error.c_str());
     return 1;
   }
 
-  long frameLimit = options.frames ? *options.frames : -1;
-  if (options.seconds) frameLimit = static_cast<long>(*options.seconds * 60.0 + 0.5);
-  if (options.headless && frameLimit < 0) frameLimit = 600;  // headless runs end on their own
+  s.frameLimit = options.frames ? *options.frames : -1;
+  if (options.seconds) s.frameLimit = static_cast<long>(*options.seconds * 60.0 + 0.5);
+  if (options.headless && s.frameLimit < 0) s.frameLimit = 600;  // headless runs end on their own
+  s.last = std::chrono::steady_clock::now();
+  return 0;
+}
 
-  Stats stats;
-  using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
-  double gameSeconds = 0;
-  for (long f = 0; frameLimit < 0 || f < frameLimit; ++f) {
-    float dt = 1.0f / 60.0f;
-    if (!options.headless && !options.frames) {
-      // A window runs on the wall clock; --seconds then counts real seconds of play.
-      auto now = Clock::now();
-      dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
-      last = now;
-      if (options.seconds && gameSeconds >= *options.seconds) break;
-      frameLimit = -1;
-    }
-    engine.frame(dt);
-    gameSeconds += dt;
-    if (options.stats) stats.add(engine.lastFrameStats());
-    if (windowEvents.quit) break;
+bool Session::frame() {
+  State& s = *state_;
+  const Options& o = s.options;
+  if (s.frameLimit >= 0 && s.frame >= s.frameLimit) return false;
+  float dt = 1.0f / 60.0f;
+  if (!o.headless && !o.frames && !o.fixedStep) {
+    // A window runs on the wall clock; --seconds then counts real seconds of play.
+    auto now = std::chrono::steady_clock::now();
+    dt = std::min(0.1f, std::chrono::duration<float>(now - s.last).count());
+    s.last = now;
+    if (o.seconds && s.gameSeconds >= *o.seconds) return false;
+    s.frameLimit = -1;
   }
-  if (options.stats) {
-    stats.print();
+  s.engine.frame(dt);
+  s.gameSeconds += dt;
+  ++s.frame;
+  if (o.stats) s.stats.add(s.engine.lastFrameStats());
+  return !s.windowEvents.quit;
+}
+
+int Session::finish() {
+  State& s = *state_;
+  const Options& o = s.options;
+  if (o.stats) {
+    s.stats.print();
     using platform::telemetry::FrameTimeTelemetry;
     for (const auto& f : FrameTimeTelemetry::finishedSummaries())
       std::printf("frame times of %s (ended), %s\n", f.label.c_str(), f.summary.text().c_str());
@@ -165,11 +190,28 @@ int runGame(const Options& options) {
       std::printf("frame times of %s, %s\n", f.label.c_str(), f.summary.text().c_str());
   }
   // A scripted run ends with a hash of every body, so a play-through can be replayed and compared.
-  if (!options.script.empty()) std::printf("%s\n", game::finalStateLine(engine).c_str());
+  if (!o.script.empty()) std::printf("%s\n", game::finalStateLine(s.engine).c_str());
+  std::fflush(stdout);
   platform::Prefs::saveIfDirty();
-  if (!options.screenshot.empty() && !display->writeScreenshot(options.screenshot, error)) {
+  std::string error;
+  if (!o.screenshot.empty() && !s.display->writeScreenshot(o.screenshot, error)) {
     std::fprintf(stderr, "train-game: %s\n", error.c_str());
     return 1;
   }
   return 0;
 }
+
+std::string Session::finalStateLine() const { return game::finalStateLine(state_->engine); }
+bool Session::scripted() const { return !state_->options.script.empty(); }
+
+void Session::stopScene() { state_->engine.shutdown(); }
+
+#ifndef __EMSCRIPTEN__
+int runGame(const Options& options) {
+  Session session;
+  if (int rc = session.start(options)) return rc;
+  while (session.frame()) {
+  }
+  return session.finish();
+}
+#endif

@@ -6,7 +6,8 @@ packages=(build-essential cmake ninja-build ccache pkg-config python3
   libstb-dev fonts-dejavu-core nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri
-  espeak-ng)
+  espeak-ng
+  emscripten chromium python3-websocket)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -19,7 +19,7 @@ TEST(GameScreenshots, AHopperFillingUnderTheChute) {
   std::filesystem::create_directories(dir);
   physics::PhysicsSystem world;
   // Seed 5: tank, hopper, box and the diesel unit; the hopper stands 30 m behind the locomotive.
-  e2e::GameRun run(std::string(E2E_SCRIPTS) + "/idle.txt", 5, &world);
+  e2e::GameRun run(std::string(E2E_SCRIPTS) + "/idle.txt", 49, &world);  // tank, hopper, box, diesel unit
   ASSERT_TRUE(run.ok()) << run.error;
   ASSERT_TRUE(run.placeTrainAt(470 + 30));
   render::DisplayOptions options;

@@ -39,7 +39,7 @@ struct Wagons : ::testing::Test {
     run.reset();
     log::setEcho(true);
   }
-  // Seed 5: tank, hopper, box and the diesel unit at the tail; seed 7: tank, hopper, box, coach.
+  // Seed 49: tank, hopper, box and the diesel unit at the tail; seed 56: tank, hopper, box, coach.
   void start(int seed) {
     run = std::make_unique<e2e::GameRun>(std::string(E2E_SCRIPTS) + "/idle.txt", seed, world.get());
     ASSERT_TRUE(run->ok()) << run->error;
@@ -73,7 +73,7 @@ struct Wagons : ::testing::Test {
 };
 
 TEST_F(Wagons, AHopperFillsUnderTheChuteAndEmptiesAtTheShedTheWeightFollowingAtTheNextRecompute) {
-  start(5);
+  start(49);
   if (HasFatalFailure()) return;
   SceneObject* hopper = nullptr;
   int unitNumber = 0;
@@ -130,7 +130,7 @@ TEST_F(Wagons, AHopperFillsUnderTheChuteAndEmptiesAtTheShedTheWeightFollowingAtT
 }
 
 TEST_F(Wagons, ThePanelDecouplesOnlyAtAStandstillAndTheWagonsRejoinWhenBackedOnto) {
-  start(7);
+  start(56);
   if (HasFatalFailure()) return;
   std::vector<Wagon_v3*> train;
   for (auto& w : loco->wagons) train.push_back(w.get());
@@ -201,7 +201,7 @@ TEST_F(Wagons, ThePanelDecouplesOnlyAtAStandstillAndTheWagonsRejoinWhenBackedOnt
 }
 
 TEST_F(Wagons, ASecondDieselAddsItsPowerAndRunsItsOwnSmokeAndEngine) {
-  start(5);
+  start(49);
   if (HasFatalFailure()) return;
   Wagon_v3* unit = nullptr;
   for (auto& w : loco->wagons)
@@ -226,7 +226,7 @@ TEST_F(Wagons, ASecondDieselAddsItsPowerAndRunsItsOwnSmokeAndEngine) {
 // The column sits beside the driving controls on a 16:9 and a 20:9 phone screen, clear of every
 // other control, and the whole of it on the screen.
 TEST_F(Wagons, TheColumnStandsClearOfTheOtherControlsOnBothScreens) {
-  start(5);
+  start(49);
   if (HasFatalFailure()) return;
   for (Vec2 screen : {Vec2(1280, 720), Vec2(2400, 1080)}) {
     SCOPED_TRACE(screen.x);

@@ -53,6 +53,13 @@ TEST_F(LayoutTest, CanvasScalesFromReferenceResolution) {
   cv->setMatchWidthOrHeight(0.5f);
   EXPECT_NEAR(cv->scaleFactorFor({1600, 900}), std::sqrt(3.0f), 1e-5f);
 
+  // Fitted inside: matching the height of a portrait screen would run the layout off its sides.
+  cv->setMatchWidthOrHeight(1.0f);
+  cv->setFitReferenceInside(true);
+  EXPECT_FLOAT_EQ(cv->scaleFactorFor({1080, 2400}), 1080.0f / 800.0f);
+  EXPECT_FLOAT_EQ(cv->scaleFactorFor({2400, 1080}), 1.8f);  // landscape: the height still rules
+  cv->setFitReferenceInside(false);
+
   // At twice the reference the same rectangle covers twice the pixels.
   cv->setMatchWidthOrHeight(0.0f);
   RectTransform* r = rect(c, "centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50});

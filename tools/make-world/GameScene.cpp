@@ -546,7 +546,8 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
 
   json canvas = {{"name", "Canvas"},
                  {"components",
-                  {{{"type", "Canvas"}, {"fields", {{"referenceResolution", {1280, 720}}, {"matchWidthOrHeight", 1.0}, {"sortOrder", 0}}}},
+                  {{{"type", "Canvas"}, {"fields", {{"referenceResolution", {1280, 720}}, {"matchWidthOrHeight", 1.0}, {"sortOrder", 0},
+                                                       {"fitReferenceInside", true}}}},
                    {{"type", "RectTransform"}}}},
                  {"children", panel}};
   json panelObj = {{"name", "Driver panel"},

@@ -1,4 +1,6 @@
-// Ogg Vorbis reader on libvorbisfile, decoding a whole file held in memory.
+// Ogg Vorbis reader on libvorbisfile, decoding a whole file held in memory (the browser build
+// has its own, StbOggDecoder.cpp).
+#ifndef __EMSCRIPTEN__
 #include <vorbis/vorbisfile.h>
 
 #include <cstring>
@@ -80,3 +82,4 @@ bool decodeOgg(std::span<const std::uint8_t> bytes, AudioClip& clip, std::string
 }
 
 }  // namespace platform::audio
+#endif

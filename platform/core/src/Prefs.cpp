@@ -28,6 +28,7 @@ struct Store {
   bool dirty = false;
   bool warnedSave = false;
 };
+void (*g_savedListener)() = nullptr;
 Store& store() {
   static Store s;
   return s;
@@ -123,7 +124,7 @@ bool Prefs::save() {
   Store& s = store();
   if (s.path.empty()) return false;
   nlohmann::json j = nlohmann::json::object();
-  for (auto& [k, v] : s.values) std::visit([&](auto& x) { j[k] = x; }, v);
+  for (auto& kv : s.values) std::visit([&](auto& x) { j[kv.first] = x; }, kv.second);
   std::string error;
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(s.path).parent_path(), ec);
@@ -133,8 +134,11 @@ bool Prefs::save() {
     return false;
   }
   s.dirty = false;
+  if (g_savedListener) g_savedListener();
   return true;
 }
+
+void Prefs::setSavedListener(void (*listener)()) { g_savedListener = listener; }
 
 void Prefs::saveIfDirty() {
   if (store().dirty) save();

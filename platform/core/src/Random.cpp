@@ -1,5 +1,6 @@
 #include "platform/core/Random.h"
 
+#include <cstdint>
 #include <random>
 
 namespace platform {
@@ -24,7 +25,13 @@ std::uint64_t Random::seedFromSystem() {
 std::uint64_t Random::currentSeed() { return g_seed; }
 int Random::range(int a, int b) {
   if (b <= a) return a;
-  return std::uniform_int_distribution<int>(a, b - 1)(gen());
+  // Drawn by hand rather than with std::uniform_int_distribution, whose algorithm differs between
+  // C++ libraries: a seed gives the same game on the desktop and in the browser.
+  const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(b) - a);
+  const std::uint64_t limit = UINT64_MAX - UINT64_MAX % span;  // whole multiples of span only
+  std::uint64_t r = gen()();
+  while (r >= limit) r = gen()();
+  return static_cast<int>(static_cast<std::int64_t>(a) + static_cast<std::int64_t>(r % span));
 }
 float Random::range(float a, float b) {
   if (b < a) std::swap(a, b);

@@ -72,9 +72,20 @@ int SdlInputBackend::translateButton(int b) {
 
 void SdlInputBackend::setWindowSize(int width, int height) { size_ = {width, height}; }
 
-glm::ivec2 SdlInputBackend::sizeOf(unsigned windowId) {
-  if (SDL_Window* w = SDL_GetWindowFromID(windowId)) SDL_GetWindowSize(w, &size_.x, &size_.y);
-  return size_;
+glm::vec2 SdlInputBackend::Extent::scale() const {
+  return {units.x > 0 ? float(pixels.x) / float(units.x) : 1.0f, units.y > 0 ? float(pixels.y) / float(units.y) : 1.0f};
+}
+
+SdlInputBackend::Extent SdlInputBackend::extentOf(unsigned windowId) {
+  Extent e{size_, size_};
+  if (SDL_Window* w = SDL_GetWindowFromID(windowId)) {
+    SDL_GetWindowSize(w, &e.units.x, &e.units.y);
+    // Without a GL context SDL answers with the window size.
+    SDL_GL_GetDrawableSize(w, &e.pixels.x, &e.pixels.y);
+    if (e.pixels.x <= 0 || e.pixels.y <= 0) e.pixels = e.units;
+    size_ = e.pixels;
+  }
+  return e;
 }
 
 bool SdlInputBackend::hasTouchScreen() const {
@@ -122,10 +133,11 @@ void SdlInputBackend::poll(double /*now*/, std::vector<InputEvent>& out) {
         break;
       case SDL_MOUSEMOTION: {
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-        glm::ivec2 size = sizeOf(e.motion.windowID);
+        const Extent x = extentOf(e.motion.windowID);
+        const glm::vec2 k = x.scale();
         ev.type = T::MouseMove;
-        ev.position = {float(e.motion.x), float(size.y - 1 - e.motion.y)};
-        ev.delta = {float(e.motion.xrel), float(-e.motion.yrel)};
+        ev.position = {float(e.motion.x) * k.x, float(x.pixels.y - 1) - float(e.motion.y) * k.y};
+        ev.delta = {float(e.motion.xrel) * k.x, float(-e.motion.yrel) * k.y};
         out.push_back(ev);
         break;
       }
@@ -149,7 +161,7 @@ void SdlInputBackend::poll(double /*now*/, std::vector<InputEvent>& out) {
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {
         if (SDL_GetTouchDeviceType(e.tfinger.touchId) != SDL_TOUCH_DEVICE_DIRECT) break;
-        glm::ivec2 size = sizeOf(e.tfinger.windowID);
+        const glm::ivec2 size = extentOf(e.tfinger.windowID).pixels;
         ev.type = e.type == SDL_FINGERDOWN ? T::TouchDown
                   : e.type == SDL_FINGERUP ? T::TouchUp
                                            : T::TouchMove;

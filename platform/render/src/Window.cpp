@@ -103,6 +103,9 @@ void Window::makeCurrent() { SDL_GL_MakeCurrent(window_, static_cast<SDL_GLConte
 
 void Window::present() {
   SDL_GL_SwapWindow(window_);
+#ifdef __EMSCRIPTEN__
+  return;  // the browser paces frames itself: the page's frame callback comes with the display
+#endif
   int fps = Screen::targetFrameRate();
   if (fps <= 0) return;
   double period = 1.0 / fps;

@@ -1,5 +1,6 @@
 #include "platform/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/SceneObject.h"
@@ -16,7 +17,10 @@ float Canvas::scaleFactorFor(Vec2 screen) const {
   // Blending in log space keeps a 2x wider screen and a 2x narrower one symmetric.
   float w = std::log2(screen.x / referenceResolution_.x);
   float h = std::log2(screen.y / referenceResolution_.y);
-  return std::exp2(w + (h - w) * m);
+  float s = std::exp2(w + (h - w) * m);
+  if (fitReferenceInside_)
+    s = std::min({s, screen.x / referenceResolution_.x, screen.y / referenceResolution_.y});
+  return s;
 }
 
 void Canvas::fitScreen(Vec2 screen) {

@@ -28,6 +28,8 @@ class Prefs {
   static bool save();
   // The engine saves at the end of a frame in which something changed.
   static void saveIfDirty();
+  // Called after every save that landed (the browser build copies the file to its storage).
+  static void setSavedListener(void (*listener)());
 };
 
 }  // namespace platform

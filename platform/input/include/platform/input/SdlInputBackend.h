@@ -29,7 +29,14 @@ class SdlInputBackend : public InputBackend {
   static int translateButton(int sdlButton);
 
  private:
-  glm::ivec2 sizeOf(unsigned windowId);
+  // The window's size in window units and its drawable size in pixels (they differ on high-DPI
+  // screens and in the browser, where window units are CSS pixels); positions go out in pixels,
+  // as the screen and the UI count them.
+  struct Extent {
+    glm::ivec2 units, pixels;
+    glm::vec2 scale() const;
+  };
+  Extent extentOf(unsigned windowId);
   glm::ivec2 size_{0, 0};
 };
 

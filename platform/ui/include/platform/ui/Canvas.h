@@ -13,7 +13,8 @@ class Canvas final : public Component {
   static void describe(TypeBuilder<Canvas>& b) {
     b.field("referenceResolution", &Canvas::referenceResolution_)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight_)
-        .field("sortOrder", &Canvas::sortOrder_);
+        .field("sortOrder", &Canvas::sortOrder_)
+        .field("fitReferenceInside", &Canvas::fitReferenceInside_);
   }
 
   Vec2 referenceResolution() const { return referenceResolution_; }
@@ -21,6 +22,10 @@ class Canvas final : public Component {
   // 0 follows the screen's width, 1 its height, between them a blend in log space.
   float matchWidthOrHeight() const { return matchWidthOrHeight_; }
   void setMatchWidthOrHeight(float m) { matchWidthOrHeight_ = m; }
+  // When set, the scale never lets the reference resolution run past the screen on either axis: a
+  // landscape layout on a portrait phone shrinks to the screen's width instead of overflowing it.
+  bool fitReferenceInside() const { return fitReferenceInside_; }
+  void setFitReferenceInside(bool f) { fitReferenceInside_ = f; }
   int sortOrder() const { return sortOrder_; }
   void setSortOrder(int s) { sortOrder_ = s; }
 
@@ -46,6 +51,7 @@ class Canvas final : public Component {
   Vec2 referenceResolution_{800.0f, 600.0f};
   float matchWidthOrHeight_ = 0.0f;
   int sortOrder_ = 0;
+  bool fitReferenceInside_ = false;
   float scale_ = 1.0f;
   Vec2 size_{800.0f, 600.0f};
   Vec2 screen_{0.0f};
