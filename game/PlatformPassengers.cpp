@@ -59,7 +59,10 @@ void PlatformPassengers::Exchange() {
     it = still ? std::next(it) : served_.erase(it);
   }
   const platform::Vec3 out = self.forward();
-  for (auto& [vehicle, doors] : open) {
+  for (auto& entry : open) {
+    // Named, not a structured binding: lambdas below use it, which older compilers refuse.
+    auto& vehicle = entry.first;
+    auto& doors = entry.second;
     if (!served_.insert(vehicle->instanceId()).second) continue;
     platform::SceneObject& car = vehicle->sceneObject();
     std::vector<PassengerWalker*> riders, waiting;
