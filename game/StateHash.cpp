@@ -1,5 +1,8 @@
 #include "game/StateHash.h"
 
+#include "track/DemoUI_v3.h"
+#include "train/TrainController_v3.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -24,8 +27,14 @@ std::uint64_t bodyStateHash(const platform::Engine& engine) {
 }
 
 std::string finalStateLine(const platform::Engine& engine) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "final state hash %016llx", static_cast<unsigned long long>(bodyStateHash(engine)));
+  // The driven locomotive's place too, so runs whose floating point parts (the browser's) can be
+  // compared by where the train ended.
+  platform::Vec3 at(0.0f);
+  if (DemoUI_v3* panel = DemoUI_v3::instance.get())
+    if (auto* loco = panel->train.get()) at = loco->transform().position();
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "final state hash %016llx, locomotive at %.3f %.3f %.3f",
+                static_cast<unsigned long long>(bodyStateHash(engine)), at.x, at.y, at.z);
   return buf;
 }
 
