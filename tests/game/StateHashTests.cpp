@@ -23,7 +23,8 @@ TEST(StateHash, FollowsEveryBodysPositionAndVelocity) {
   a->setVelocity({0, 0, 1e-6f});
   EXPECT_NE(game::bodyStateHash(engine), h1);
   EXPECT_EQ(game::finalStateLine(engine).rfind("final state hash ", 0), 0u);
-  EXPECT_EQ(game::finalStateLine(engine).size(), 17u + 16u);
+  // The hash's 16 hex digits, then where the driven locomotive stands (none here: the origin).
+  EXPECT_EQ(game::finalStateLine(engine).substr(17 + 16), ", locomotive at 0.000 0.000 0.000");
   engine.removeSystem(&world);
   platform::log::setEcho(true);
 }
