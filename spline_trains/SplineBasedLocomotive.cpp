@@ -114,13 +114,7 @@ std::vector<TrainWheel_v3*> SplineBasedLocomotive::Wheels() const { return liveP
 void SplineBasedLocomotive::Wheels(const std::vector<TrainWheel_v3*>& v) { _wheelsScripts.assign(v.begin(), v.end()); }
 
 ITrainDoorsController* SplineBasedLocomotive::DoorsController() {
-  if (!_doorController)
-    for (auto& c : sceneObject().components())
-      if (dynamic_cast<ITrainDoorsController*>(c.get())) {
-        _doorController.reset(c.get());
-        break;
-      }
-  return dynamic_cast<ITrainDoorsController*>(_doorController.get());
+  return findDoorsController(sceneObject(), _doorController);
 }
 
 void SplineBasedLocomotive::UpdateDoorController() {

@@ -1,5 +1,7 @@
 #pragma once
 // The door controller of a vehicle, as the locomotive, the driver panel and the keyboard address it.
+#include "platform/core/Core.h"
+
 namespace Varnock::RailroadSystem {
 
 // Platform side for the passenger doors.
@@ -25,5 +27,16 @@ class ITrainDoorsController {
   virtual void ClosePassengersRightDoors() = 0;
   virtual void UpdateWagonsDoorsControllers() = 0;
 };
+
+// The door controller among `object`'s components, remembered in `cache` once found; null if none.
+inline ITrainDoorsController* findDoorsController(platform::SceneObject& object, platform::Ref<platform::Component>& cache) {
+  if (!cache)
+    for (auto& c : object.components())
+      if (dynamic_cast<ITrainDoorsController*>(c.get())) {
+        cache.reset(c.get());
+        break;
+      }
+  return dynamic_cast<ITrainDoorsController*>(cache.get());
+}
 
 }  // namespace Varnock::RailroadSystem

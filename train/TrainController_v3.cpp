@@ -377,13 +377,7 @@ std::vector<TrainWheel_v3*> TrainController_v3::Wheels() const { return livePoin
 void TrainController_v3::Wheels(const std::vector<TrainWheel_v3*>& v) { wheelsScripts.assign(v.begin(), v.end()); }
 
 ITrainDoorsController* TrainController_v3::DoorsController() {
-  if (!_doorController)
-    for (auto& c : sceneObject().components())
-      if (dynamic_cast<ITrainDoorsController*>(c.get())) {
-        _doorController.reset(c.get());
-        break;
-      }
-  return dynamic_cast<ITrainDoorsController*>(_doorController.get());
+  return findDoorsController(sceneObject(), _doorController);
 }
 
 void TrainController_v3::UpdateDoorController() {
