@@ -7,7 +7,6 @@
 #include <memory>
 #include <thread>
 
-#include "game/StartupMode.h"
 #include "game/StateHash.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Core.h"
@@ -18,6 +17,8 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Display.h"
 #include "platform/render/Screen.h"
+#include "platform/render/SystemUrl.h"
+#include "platform/telemetry/FrameTimeTelemetry.h"
 #include "platform/ui/UISystem.h"
 
 namespace {
@@ -63,8 +64,6 @@ struct Stats {
 int runGame(const Options& options) {
   platform::Prefs::open(options.prefs.empty() ? platform::Prefs::defaultPath() : options.prefs);
   if (options.seed) platform::Random::seed(*options.seed);
-  // Until the lobby exists the game scene starts in free-build mode.
-  game::defaultToFreeBuild();
 
   platform::EngineConfig config;
   config.contentDir = findContentDir();
@@ -100,6 +99,8 @@ int runGame(const Options& options) {
     return 1;
   }
   windowEvents.window = display->window();
+  // Addresses from the lobby's buttons open in the system's browser; headless runs only record them.
+  if (!options.headless) platform::setUrlOpener(platform::render::openUrlWithSystem);
 
   platform::audio::AudioSystem audio(options.headless ? platform::audio::AudioSystem::Output::Silent
                                                       : platform::audio::AudioSystem::Output::Device);
@@ -114,7 +115,7 @@ int runGame(const Options& options) {
     ~SceneCloser() { engine.shutdown(); }
   } closer{engine};
 
-  int scene = options.scene >= 0 ? options.scene : 1;
+  int scene = options.scene >= 0 ? options.scene : 0;  // the lobby
   if (!engine.loadSceneNow(scene, error)) {
     std::fprintf(stderr, "train-game: %s\n", error.c_str());
     return 1;
@@ -143,7 +144,14 @@ int runGame(const Options& options) {
     if (options.stats) stats.add(engine.lastFrameStats());
     if (windowEvents.quit) break;
   }
-  if (options.stats) stats.print();
+  if (options.stats) {
+    stats.print();
+    using platform::telemetry::FrameTimeTelemetry;
+    for (const auto& f : FrameTimeTelemetry::finishedSummaries())
+      std::printf("frame times of %s (ended), %s\n", f.label.c_str(), f.summary.text().c_str());
+    for (const auto& f : FrameTimeTelemetry::runningSummaries())
+      std::printf("frame times of %s, %s\n", f.label.c_str(), f.summary.text().c_str());
+  }
   // A scripted run ends with a hash of every body, so a play-through can be replayed and compared.
   if (!options.script.empty()) std::printf("%s\n", game::finalStateLine(engine).c_str());
   platform::Prefs::saveIfDirty();

@@ -5,7 +5,8 @@ packages=(build-essential cmake ninja-build ccache pkg-config python3
   libsdl2-dev libepoxy-dev libglm-dev libbullet-dev libopenal-dev libvorbis-dev
   libstb-dev fonts-dejavu-core nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri)
+  xvfb xauth libgl1-mesa-dri
+  espeak-ng)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "game/StartupMode.h"
 #include "game/TrainBuildSpawner.h"
 #include "platform/core/Core.h"
 #include "platform/input/InputSystem.h"
@@ -93,7 +92,7 @@ Pose behindOnTrack(const std::vector<Vec3>& pts, const Vec3& start, float back) 
 Split measure(int wagons, bool window, int frames) {
   Prefs::open("/tmp/bench_game_scene_prefs.json");
   Prefs::deleteAll();
-  game::defaultToFreeBuild();
+  Prefs::setString("GAME-MODE", "FREEBUILD");  // the game scene starts in free build
   Random::seed(1);
   Engine engine;
   Probe probe;

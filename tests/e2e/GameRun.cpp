@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "game/StartupMode.h"
 #include "game/StateHash.h"
 #include "world/Spline.h"
 
@@ -20,7 +19,7 @@ GameRun::GameRun(const std::string& scriptFile, std::uint64_t seed, System* phys
                    .string();
   std::filesystem::remove(prefsFile_);
   Prefs::open(prefsFile_);
-  game::defaultToFreeBuild();
+  Prefs::setString("GAME-MODE", "FREEBUILD");  // the game scene starts in free build
   Random::seed(seed);
   backend_ = input::ScriptedInputBackend::load(scriptFile, error);
   if (!backend_) return;

@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "cameras/CamController.h"
-#include "game/StartupMode.h"
 #include "platform/core/Core.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/Display.h"
@@ -26,7 +25,7 @@ void shoot(int width, int height, bool everyRig) {
   const std::string prefs = (dir / "prefs.json").string();
   std::filesystem::remove(prefs);
   Prefs::open(prefs);
-  game::defaultToFreeBuild();
+  Prefs::setString("GAME-MODE", "FREEBUILD");  // the game scene starts in free build
   Random::seed(3);
 
   Engine engine;

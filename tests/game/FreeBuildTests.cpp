@@ -1,11 +1,10 @@
 // Free-build assembly: which locomotive and which wagons a seeded start places, and what is
-// placed when the mode or the content is wrong; the desktop start-up's default mode.
+// placed when the mode or the content is wrong.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 
-#include "game/StartupMode.h"
 #include "game/TrainBuildSpawner.h"
 #include "track/DemoUI_v3.h"
 #include "train/TrainController_v3.h"
@@ -162,14 +161,6 @@ TEST_F(FreeBuild, SceneStartAssemblesOnlyInFreeBuildMode) {
     EXPECT_EQ(!placed().empty(), c.places) << (c.mode ? c.mode : "(missing)");
     clearPlaced();
   }
-}
-
-TEST_F(FreeBuild, StartUpStoresFreeBuildOnlyWhenNoModeIsSet) {
-  EXPECT_TRUE(game::defaultToFreeBuild());
-  EXPECT_EQ(Prefs::getString("GAME-MODE"), "FREEBUILD");
-  Prefs::setString("GAME-MODE", "SERVICE");
-  EXPECT_FALSE(game::defaultToFreeBuild());
-  EXPECT_EQ(Prefs::getString("GAME-MODE"), "SERVICE");
 }
 
 }  // namespace

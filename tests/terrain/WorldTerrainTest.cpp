@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "game/StartupMode.h"
 
 #include "platform/core/Core.h"
 #include "platform/physics/PhysicsSystem.h"
@@ -262,7 +261,7 @@ using namespace platform::render;
 TEST(GameSceneBudget, DefaultViewStaysWithinThePhoneBudgetAtEveryQualityLevel) {
   const std::string prefs = (std::filesystem::temp_directory_path() / ("budget_prefs_" + std::to_string(::getpid()) + ".json")).string();
   Prefs::open(prefs);
-  game::defaultToFreeBuild();
+  Prefs::setString("GAME-MODE", "FREEBUILD");  // the game scene starts in free build
   EngineConfig config;
   config.contentDir = WORLD_CONTENT_DIR;
   Engine engine(config);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "game/RBStopper.h"
+#include "game/DescriptionUIText.h"
 #include "game/TaskManager.h"
 #include "game/UIWagonManager.h"
 #include "game/WagonDetails.h"
@@ -249,6 +250,10 @@ TEST_F(Vehicles, ALooseWagonCouplesOnContactAndTheTrainStops) {
   y.loco();
   y.wagon("W");
   auto* tasks = engine.createObject("Tasks")->addComponent<TaskManager>();
+  SceneObject* failure = engine.createObject("Failure panel");
+  failure->setActive(false);
+  tasks->ui_FailurePanel.reset(failure);
+  tasks->txt_FailureMSG.reset(engine.createObject("Failure text")->addComponent<DescriptionUIText>());
   SceneObject* root = y.place();
   auto* t = live<TrainController_v3>(root, "Loco");
   auto* w = live<Wagon_v3>(root, "W");
@@ -265,7 +270,7 @@ TEST_F(Vehicles, ALooseWagonCouplesOnContactAndTheTrainStops) {
   EXPECT_FALSE(w->ReverseAcceleration());
   EXPECT_EQ(w->CarJoint()->getConnectedBody(), t->backJoint.get());
   ASSERT_EQ(t->wagons.size(), 1u);
-  EXPECT_EQ(tasks->failureCalls, 0);
+  EXPECT_FALSE(failure->activeSelf());
   EXPECT_EQ(t->Acceleration(), 0);
   EXPECT_EQ(t->Brake(), 1);
   EXPECT_EQ(t->_currentSpeed, 0);
@@ -285,13 +290,17 @@ TEST_F(Vehicles, CouplingAboveFifteenKphFailsTheMission) {
   y.loco();
   y.wagon("W");
   auto* tasks = engine.createObject("Tasks")->addComponent<TaskManager>();
+  SceneObject* failure = engine.createObject("Failure panel");
+  failure->setActive(false);
+  tasks->ui_FailurePanel.reset(failure);
+  tasks->txt_FailureMSG.reset(engine.createObject("Failure text")->addComponent<DescriptionUIText>());
   SceneObject* root = y.place();
   auto* t = live<TrainController_v3>(root, "Loco");
   auto* w = live<Wagon_v3>(root, "W");
   t->_speed_KPH = 15.01f;
   touch(couplerOf(w, "Front"), couplerOf(t, "Back"));
-  EXPECT_EQ(tasks->failureCalls, 1);
-  EXPECT_EQ(tasks->lastFailure, "Coupling Too Fast");
+  EXPECT_TRUE(failure->activeSelf());
+  EXPECT_EQ(tasks->txt_FailureMSG->fullText, "Coupling Too Fast");
   EXPECT_TRUE(w->IsConected());  // the coupling itself completes
   EXPECT_EQ(t->Brake(), 1);
 }

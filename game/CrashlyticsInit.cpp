@@ -1,0 +1,3 @@
+#include "game/CrashlyticsInit.h"
+
+PLATFORM_REGISTER(CrashlyticsInit);
