@@ -26,6 +26,8 @@ GameRun::GameRun(const std::string& scriptFile, std::uint64_t seed, System* phys
   input_ = std::make_unique<input::InputSystem>(backend_.get());
   engine.addSystem(input_.get());
   engine.addSystem(&ui_);
+  engine.addSystem(&audio_);
+  engine.addSystem(&fx_);
   ui_.setScreenSize({1280, 720});
   if (physics_) engine.addSystem(physics_);
   engine.loadSceneNow(1, error);
@@ -34,6 +36,8 @@ GameRun::GameRun(const std::string& scriptFile, std::uint64_t seed, System* phys
 GameRun::~GameRun() {
   engine.loadSceneDocument(json{{"objects", json::array()}}, "empty", error);
   if (physics_) engine.removeSystem(physics_);
+  engine.removeSystem(&fx_);
+  engine.removeSystem(&audio_);
   engine.removeSystem(&ui_);
   if (input_) engine.removeSystem(input_.get());
   std::filesystem::remove(prefsFile_);
@@ -64,16 +68,19 @@ bool GameRun::placeTrainAt(float s) {
     o->transform().setPositionAndRotation(pts[i] + Vec3(0, 0.6f + 1.5f, 0), math::lookRotation(dir));
     return true;
   };
-  if (!put(engine.find("Locomotive start"), s)) return false;
-  // Couplers 18 m and 14 m apart: each segment's choices stand where that wagon goes.
+  SceneObject* startObj = engine.find("Locomotive start");
+  if (!startObj) return false;
+  const Vec3 start = startObj->transform().position();
+  if (!put(startObj, s)) return false;
+  // Each segment's choices keep their distance behind the locomotive (couplers 18 m and 14 m
+  // apart, so the choices stand where that vehicle goes).
   SceneObject* choices = nullptr;  // inactive, so looked up among the roots
   for (auto& root : engine.scene().roots())
     if (root->name() == "Wagon choices") choices = root.get();
   if (!choices) return false;
   for (auto& holder : choices->children()) {
-    int segment = -1;
-    if (std::sscanf(holder->name().c_str(), "Segment %d", &segment) != 1 || !put(holder.get(), s - 16.0f - 14.0f * segment))
-      return false;
+    const float behind = glm::length(holder->transform().position() - start);
+    if (!put(holder.get(), s - behind)) return false;
   }
   return true;
 }

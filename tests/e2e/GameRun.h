@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Core.h"
+#include "platform/fx/FxSystem.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedInputBackend.h"
 #include "platform/ui/UISystem.h"
@@ -36,6 +38,8 @@ class GameRun {
     return done();
   }
   float seconds() const { return seconds_; }
+  // The screen the panel is laid out on, in pixels (1280 × 720 unless set).
+  void setScreenSize(platform::Vec2 pixels) { ui_.setScreenSize(pixels); }
 
   DemoUI_v3* panel() const { return DemoUI_v3::instance.get(); }
   Varnock::RailroadSystem::TrainController_v3* locomotive() const;
@@ -50,6 +54,9 @@ class GameRun {
   std::unique_ptr<platform::input::ScriptedInputBackend> backend_;
   std::unique_ptr<platform::input::InputSystem> input_;
   platform::ui::UISystem ui_;
+  // Sound on the silent backend and effects, as the headless program runs them.
+  platform::audio::AudioSystem audio_{platform::audio::AudioSystem::Output::Silent};
+  platform::fx::FxSystem fx_;
   platform::System* physics_ = nullptr;
   float seconds_ = 0;
 };

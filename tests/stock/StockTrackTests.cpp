@@ -19,7 +19,7 @@ TEST(StockTrack, TrainsOfTheNewerVehiclesRunALapAndBrakeWithoutDerailing) {
   const Case cases[] = {
       {"electric_locomotive.json",
        {"hopper_wagon.json", "coach.json", "hopper_wagon.json", "coach.json", "hopper_wagon.json", "coach.json"},
-       1600, 84 + 3 * 80 + 3 * 36},  // the hoppers run loaded
+       1600, 84 + 3 * 22 + 3 * 36},  // the hoppers leave the works empty
       {"steam_locomotive.json", {"tender.json", "coach.json", "coach.json"}, 1600, 95 + 62 + 2 * 36},
   };
   for (const Case& c : cases) {

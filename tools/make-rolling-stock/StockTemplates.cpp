@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "FreightStock.h"
 #include "StockMeshes.h"
 
 namespace stock {
@@ -697,7 +698,7 @@ bool dressTemplates(const std::filesystem::path& content, const std::vector<std:
     return false;
   }
   out = d.files();
-  return true;
+  return freightStock(out, error);
 }
 
 }  // namespace stock

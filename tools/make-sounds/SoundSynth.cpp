@@ -1,5 +1,7 @@
 #include "SoundSynth.h"
 
+#include "CargoSounds.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -246,9 +248,12 @@ Sound steamWhistle() {
 }  // namespace
 
 std::vector<Sound> makeAll() {
-  return {dieselLoop(), electricHum(), wheelRumble(), railJoint(), brakeSqueal(), airRelease(),
+  std::vector<Sound> all = {dieselLoop(), electricHum(), wheelRumble(), railJoint(), brakeSqueal(), airRelease(),
           horn(),       bell(),        couplingClank(), doorChime(), steamChuff(), steamWhistle()};
+  for (auto& s : cargoSounds()) all.push_back(std::move(s));
+  return all;
 }
+
 
 std::vector<std::uint8_t> toWav(const std::vector<float>& samples, int rate) {
   std::vector<std::uint8_t> out;

@@ -5,8 +5,10 @@
 #include <map>
 #include <set>
 
+#include "CargoPoints.h"
 #include "ContentIds.h"
 #include "Turnout.h"
+#include "WagonPanel.h"
 #include "platform/core/Content.h"
 #include "world/Bezier.h"
 
@@ -457,6 +459,7 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
                        std::pair{plan.platformTo + 30, true}, std::pair{plan.platformTo + 90, false}})
     zone(on ? "Bell zone" : "Bell off zone", x, {{{"type", "BellZone"}, {"fields", {{"_triggerType", on ? 0 : 1}}}}});
   objects.push_back(zones);
+  objects.push_back(cargoPoints(plan, nextId, out));
 
   // ---- the town, on the level ground shaped for it behind the platform
   objects.push_back({{"name", "Town"}, {"template", "templates/town/town.json"}, {"position", vec(plan.townAt)}});
@@ -509,6 +512,8 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
   for (int i = 0; i < 2; ++i)
     panel.push_back(button(std::string(carButtons[i].second) + " button", TR, {-230 + 150 * i, -130}, {136, 70},
                            carButtons[i].first, {call(CAMS, "CamController", carButtons[i].second)}));
+  const WagonPanelContent wagonColumn = wagonPanel(uiIds, out.files);
+  for (const json& o : wagonColumn.screen) panel.push_back(o);
   // The map view under everything else, and the switch buttons over it.
   Vec3 lo(1e9f), hi(-1e9f);
   for (auto& c : plan.curves)
@@ -627,7 +632,9 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
       {"templates/box_wagon.json", "templates/tank_wagon.json", "templates/hopper_wagon.json"},
       {"templates/tank_wagon.json", "templates/hopper_wagon.json", "templates/box_wagon.json"},
       {"templates/coach.json", "templates/box_wagon.json", "templates/hopper_wagon.json"},
-      {"templates/coach.json"}};
+      {"templates/coach.json", "templates/diesel_unit.json"}};
+  // The diesel unit is 4 m longer than the 14 m wagons: it stands 2 m further back to meet them.
+  auto tailOffset = [](const std::string& t) { return t == "templates/diesel_unit.json" ? 2.0f : 0.0f; };
   const json heading = {0, 90, 0};  // the templates face +z; the yard runs along +x
   json holders = json::array(), wagonSegments = json::array();
   for (std::size_t i = 0; i < segments.size(); ++i) {
@@ -638,7 +645,7 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
       holders.push_back({{"name", "Segment " + std::to_string(i) + " variant " + std::to_string(k)},
                          {"id", id},
                          {"template", segments[i][k]},
-                         {"position", vec(start + Vec3(-16.0f - 14.0f * float(i), kRideHeight, 0))},
+                         {"position", vec(start + Vec3(-16.0f - 14.0f * float(i) - tailOffset(segments[i][k]), kRideHeight, 0))},
                          {"rotation", heading}});
     }
     wagonSegments.push_back({{"variantTemplates", refs}});
@@ -660,7 +667,7 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
   for (json o : {panelObj,
                  json{{"name", "Keyboard switch"}, {"id", KEYSWITCH}, {"components", {{{"type", "KeyboardDrivingSwitch"}}}}},
                  canvas, overlay, json{{"name", "Routes"}, {"components", {{{"type", "RouteManager"}}}}}, mapToggle,
-                 json{{"name", "Wagon panel"}, {"id", WAGON_PANEL}, {"components", {{{"type", "UIWagonManager"}}}}},
+                 wagonColumn.manager,
                  json{{"name", "Task manager"}, {"components", {{{"type", "TaskManager"}}}}},
                  json{{"name", "Locomotive start"}, {"id", SPAWNER + 50}, {"position", vec(start + Vec3(0, kRideHeight, 0))},
                       {"rotation", heading}},

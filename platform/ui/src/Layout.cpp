@@ -80,6 +80,9 @@ namespace {
 Rect contentBounds(RectTransform& content) {
   Rect r = content.rect();
   r.min += Vec2(content.transform().localPosition());
+  // A size delta past its anchors' span turns the rectangle over: measure what it covers.
+  for (int a = 0; a < 2; ++a)
+    if (r.size[a] < 0) r.min[a] += r.size[a], r.size[a] = -r.size[a];
   return r;
 }
 }  // namespace
