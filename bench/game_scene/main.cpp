@@ -30,6 +30,7 @@ struct Split {
   double sim = 0, logic = 0, render = 0;
   // Inside those: the systems' own time at each of their call points.
   double input = 0, physicsSync = 0, bulletStep = 0, triggers = 0, ui = 0;
+  double triggerEvents = 0;  // reports per frame
   size_t coupled = 0;  // wagons in the train when measured
 };
 
@@ -37,6 +38,8 @@ struct Split {
 // call point is the system between them.
 enum Point { kBegin, kBeforeStep, kStep, kAfterStep, kAfterFrame, kRender, kPoints };
 struct Probe {
+  const platform::physics::World* world = nullptr;  // counts its trigger reports
+  long events = 0;
   double last[kPoints] = {};
   std::vector<std::array<double, kPoints>> spent;  // [system between marker i and i + 1][point]
   static double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
@@ -55,7 +58,10 @@ struct Marker final : System {
   void beginFrame() override { hit(kBegin); }
   void beforePhysicsStep() override { hit(kBeforeStep); }
   void physicsStep(float) override { hit(kStep); }
-  void afterPhysicsStep() override { hit(kAfterStep); }
+  void afterPhysicsStep() override {
+    hit(kAfterStep);
+    if (index == 3 && probe.world) probe.events += long(probe.world->triggerEvents().size());
+  }
   void afterFrameUpdates() override { hit(kAfterFrame); }
   void render() override { hit(kRender); }
 };
@@ -107,6 +113,7 @@ Split measure(int wagons, bool window, int frames) {
   World world;
   engine.addSystem(&world);
   engine.addSystem(&m3);
+  probe.world = &world.world();
   render::DisplayOptions options;
   options.headless = !window;
   options.hidden = true;
@@ -139,6 +146,7 @@ Split measure(int wagons, bool window, int frames) {
   Split s;
   if (DemoUI_v3* p = DemoUI_v3::instance.get(); p && p->train) s.coupled = p->train->ConnectedWagons().size();
   for (auto& row : probe.spent) row.fill(0.0);
+  probe.events = 0;
   for (int f = 0; f < frames; ++f) {
     engine.frame(1.0f / 60);
     const auto& st = engine.lastFrameStats();
@@ -149,6 +157,7 @@ Split measure(int wagons, bool window, int frames) {
   s.physicsSync = probe.spent[2][kBeforeStep];
   s.bulletStep = probe.spent[2][kStep];
   s.triggers = probe.spent[2][kAfterStep];
+  s.triggerEvents = double(probe.events) / frames;
   const double k = 1000.0 / frames;
   for (double* v : {&s.sim, &s.logic, &s.render, &s.input, &s.ui, &s.physicsSync, &s.bulletStep, &s.triggers}) *v *= k;
   engine.loadSceneDocument(json{{"objects", json::array()}}, "empty", error);
@@ -196,5 +205,10 @@ int main(int argc, char** argv) {
   }
   std::printf("engine/bt: the engine's systems other than Bullet's step (sync, triggers, input, ui, render)\n"
               "against Bullet's step; goal below 1\n");
+  // Trigger reports, with the components that hear them, per report.
+  for (const Split* x : {&a, &b})
+    std::printf("%-22s %8.1f trigger reports per frame, %7.3f us each\n",
+                ((x == &a ? "default train (" : "long train (") + std::to_string(x->coupled) + ")").c_str(),
+                x->triggerEvents, x->triggerEvents > 0 ? x->triggers * 1000.0 / x->triggerEvents : 0.0);
   return 0;
 }
