@@ -16,13 +16,18 @@ void GamePause::Resume() {
   if (SceneObject* b = pauseButton.get()) b->setActive(true);
 }
 
+void GamePause::TogglePause() {
+  if (paused_) Resume();
+  else Pause();
+}
+
 void GamePause::onDestroy() {
   if (paused_) Time::setTimeScale(1);
 }
 
 void GamePause::describe(TypeBuilder<GamePause>& t) {
   t.field("pausePanel", &GamePause::pausePanel).field("pauseButton", &GamePause::pauseButton);
-  t.op("Pause", &GamePause::Pause).op("Resume", &GamePause::Resume);
+  t.op("Pause", &GamePause::Pause).op("Resume", &GamePause::Resume).op("TogglePause", &GamePause::TogglePause);
 }
 
 PLATFORM_REGISTER(GamePause);

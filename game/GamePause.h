@@ -10,6 +10,7 @@ class GamePause : public platform::Component {
 
   void Pause();
   void Resume();
+  void TogglePause();  // the keyboard's Escape
   bool paused() const { return paused_; }
 
   void onDestroy() override;

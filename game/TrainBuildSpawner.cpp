@@ -30,6 +30,8 @@ void TrainBuildSpawner::SetUp() {
   if (!loco) log::error("TrainBuildSpawner: the locomotive template has no TrainController_v3");
   if (loco && demoUI) demoUI->SetupTrain(loco);
 
+  const float offset = k < static_cast<int>(wagonOffsets.size()) ? wagonOffsets[k] : 0.0f;
+  const Vec3 back = locoPos ? -locoPos->forward() : Vec3(0, 0, -1);
   for (size_t i = 0; i < wagonSegments.size(); ++i) {
     const std::vector<Template>& variants = wagonSegments[i].variantTemplates;
     const int n = static_cast<int>(variants.size());
@@ -38,7 +40,12 @@ void TrainBuildSpawner::SetUp() {
       log::error("TrainBuildSpawner: wagon segment " + std::to_string(i) + " has no wagon template to place");
       return;
     }
-    engine.instantiate(variants[pick]);
+    if (offset == 0.0f) {
+      engine.instantiate(variants[pick]);
+    } else {
+      const Transform& stored = variants[pick].get()->transform();
+      engine.instantiate(variants[pick], Pose{stored.position() + back * offset, stored.rotation()});
+    }
   }
 }
 
@@ -46,7 +53,8 @@ void TrainBuildSpawner::describe(TypeBuilder<TrainBuildSpawner>& t) {
   t.field("demoUI", &TrainBuildSpawner::demoUI)
       .field("locomotives", &TrainBuildSpawner::locomotives)
       .field("locoPos", &TrainBuildSpawner::locoPos)
-      .field("wagonSegments", &TrainBuildSpawner::wagonSegments);
+      .field("wagonSegments", &TrainBuildSpawner::wagonSegments)
+      .field("wagonOffsets", &TrainBuildSpawner::wagonOffsets);
   t.op("SetUp", &TrainBuildSpawner::SetUp);
 }
 

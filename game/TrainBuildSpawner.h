@@ -20,6 +20,9 @@ class TrainBuildSpawner : public platform::Component {
   std::vector<platform::Template> locomotives;  // same order as the lobby's list
   platform::Ref<platform::Transform> locoPos;
   std::vector<wagonSegment> wagonSegments;
+  // Per locomotive (same order): metres the wagons stand further back than their templates put
+  // them, behind locoPos, e.g. for a tender the locomotive brings; a missing entry is 0.
+  std::vector<float> wagonOffsets;
 
   void onStart() override;
   void SetUp();

@@ -100,6 +100,21 @@ TEST_F(FreeBuild, EachSegmentGetsOneWagonWhereItsTemplateStands) {
   EXPECT_EQ(tank->parent(), nullptr);
 }
 
+// A locomotive that brings its own tender moves the wagons back by its offset, behind the start
+// point (which faces +x here); the others leave them where their templates stand.
+TEST_F(FreeBuild, ALocomotivesWagonOffsetMovesEveryWagonBackBehindTheStart) {
+  segment({"Box"}, -20);
+  spawner->wagonOffsets = {0.0f, 14.0f};
+  for (auto [k, at] : {std::pair{0, Vec3(0, 0, -20)}, std::pair{1, Vec3(-14, 0, -20)}}) {
+    Prefs::setInt("SELECTED-LOCOMOTIVE", k);
+    spawner->SetUp();
+    SceneObject* box = engine.find("Box");
+    ASSERT_TRUE(box);
+    EXPECT_NEAR(glm::distance(box->transform().position(), at), 0, 1e-4f) << "locomotive " << k;
+    clearPlaced();
+  }
+}
+
 TEST_F(FreeBuild, TheSameSeedPicksTheSameWagons) {
   for (int i = 0; i < 4; ++i) segment({"A" + std::to_string(i), "B" + std::to_string(i), "C" + std::to_string(i)}, -20.0f * i);
   Random::seed(1234);

@@ -11,6 +11,7 @@
 
 #include "FreightStock.h"
 #include "StockMeshes.h"
+#include "StockPaints.h"
 
 namespace stock {
 
@@ -698,7 +699,8 @@ bool dressTemplates(const std::filesystem::path& content, const std::vector<std:
     return false;
   }
   out = d.files();
-  return freightStock(out, error);
+  if (!freightStock(out, error)) return false;
+  return addPaints(out, error);
 }
 
 }  // namespace stock

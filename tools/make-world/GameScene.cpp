@@ -7,6 +7,7 @@
 
 #include "CargoPoints.h"
 #include "ContentIds.h"
+#include "GameModes.h"
 #include "Turnout.h"
 #include "WagonPanel.h"
 #include "platform/core/Content.h"
@@ -234,7 +235,8 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
                       std::string& error) {
   // ---- the locomotives: the stock templates with keyboard driving and a door controller
   for (auto [src, dst] : {std::pair{"templates/locomotive.json", "templates/game_locomotive.json"},
-                          std::pair{"templates/electric_locomotive.json", "templates/game_electric_locomotive.json"}}) {
+                          std::pair{"templates/electric_locomotive.json", "templates/game_electric_locomotive.json"},
+                          std::pair{"templates/steam_locomotive.json", "templates/game_steam_locomotive.json"}}) {
     json doc;
     if (!platform::readJsonFile(contentDir + "/" + src, doc, error)) return false;
     json& root = doc.contains("objects") ? doc["objects"][0] : doc;
@@ -673,6 +675,7 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
                       {"rotation", heading}},
                  json{{"name", "Wagon choices"}, {"active", false}, {"children", holders}}, spawner})
     scene.push_back(o);
+  if (!addGameModes(scene, out, error)) return false;
   out.files[kGameScene] = json{{"objects", scene}}.dump(1) + "\n";
   return true;
 }
