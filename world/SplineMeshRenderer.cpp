@@ -64,6 +64,15 @@ std::uint32_t bucketOf(std::int64_t x, std::int64_t y, std::int64_t z) {
   return static_cast<std::uint32_t>((h ^ (h >> 29)) & (kWeldBuckets - 1));
 }
 
+// What each base vertex of the segment being added welded to (or became), so its later corners
+// skip the search. A result stays right while it lies inside the search window: any other match
+// would be lower and would have been found the first time. Per thread, as generation is.
+struct SegmentWelds {
+  std::vector<int> of;  // output index per base vertex, -1 before its first triangle is done
+  int corner[3] = {-1, -1, -1};  // base vertex of each corner of the triangle being made
+};
+thread_local SegmentWelds t_welds;
+
 }  // namespace
 
 // ---- properties ------------------------------------------------------------------------------------
@@ -374,6 +383,7 @@ void SplineMeshRenderer::AddMeshSegment(const SplineMesh& baseMesh, bool& exceed
     const Vec3 gs = startDir * gb, ge = endDir * gb;
     _segmentTangents[v] = Vec4(toLocal * (gs + (ge - gs) * f), 0.0f);
   }
+  t_welds.of.assign(n, -1);
   for (int s = 0; s < baseMesh.subMeshCount(); ++s) {
     const std::vector<std::uint32_t>& indices = baseMesh.subMeshes[s];
     if (static_cast<int>(_subMeshTriangles.size()) < s + 1) _subMeshTriangles.resize(s + 1);
@@ -381,6 +391,7 @@ void SplineMeshRenderer::AddMeshSegment(const SplineMesh& baseMesh, bool& exceed
     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
       for (int c = 0; c < 3; ++c) {
         const std::uint32_t v = indices[t + c];
+        t_welds.corner[c] = static_cast<int>(v);
         _triangleVertices[c] = _segmentVertices[v];
         _triangleNormals[c] = _segmentNormals[v];
         _triangleTangents[c] = _segmentTangents[v];
@@ -410,12 +421,17 @@ void SplineMeshRenderer::CreateTriangle(int s, bool& exceeded) {
   }
   const int from = std::max(0, count - _baseMesh_VertexCount);
   std::vector<std::uint32_t>& triangles = _subMeshTriangles[s];
+  int result[3];
   for (int c = 0; c < 3; ++c) {
-    const int found = FindWeld(c, from);
+    const int base = t_welds.corner[c];
+    const int known = base >= 0 && base < static_cast<int>(t_welds.of.size()) ? t_welds.of[base] : -1;
+    const int found = known >= from ? known : FindWeld(c, from);
     if (found >= 0) {
       triangles.push_back(static_cast<std::uint32_t>(found));
+      result[c] = found;
       continue;
     }
+    result[c] = static_cast<int>(_vertices.size());
     triangles.push_back(static_cast<std::uint32_t>(_vertices.size()));
     _vertices.push_back(_triangleVertices[c]);
     _normals.push_back(_triangleNormals[c]);
@@ -424,6 +440,9 @@ void SplineMeshRenderer::CreateTriangle(int s, bool& exceeded) {
   }
   // Corners of this triangle become weld candidates only for the triangles after it.
   for (int v = count; v < static_cast<int>(_vertices.size()); ++v) IndexVertex(v);
+  for (int c = 0; c < 3; ++c)
+    if (const int base = t_welds.corner[c]; base >= 0 && base < static_cast<int>(t_welds.of.size()))
+      t_welds.of[base] = result[c];
 }
 
 void SplineMeshRenderer::IndexVertex(int index) {
@@ -472,24 +491,28 @@ int SplineMeshRenderer::FindWeld(int c, int from) const {
 
 void SplineMeshRenderer::WriteOutputMesh(SplineMesh& mesh) {
   mesh.clear();
-  mesh.vertices = _vertices;
-  mesh.normals = _normals;
-  mesh.uv = _uvs;
+  const std::size_t tangentCount = _tangents.size();
+  // Handed over rather than copied; the lists are cleared before the next generation anyway.
   mesh.uv2 = _uvs;
-  if (_tangents.size() >= 2) mesh.tangents = _tangents;
+  mesh.vertices.swap(_vertices);
+  mesh.normals.swap(_normals);
+  mesh.uv.swap(_uvs);
+  if (_tangents.size() >= 2) mesh.tangents.swap(_tangents);
   mesh.setSubMeshCount(_subMeshesUsed);
-  for (int s = 0; s < _subMeshesUsed; ++s) mesh.subMeshes[s] = _subMeshTriangles[s];
+  for (int s = 0; s < _subMeshesUsed; ++s) mesh.subMeshes[s].swap(_subMeshTriangles[s]);
+  const std::size_t vertexCount = mesh.vertices.size(), normalCount = mesh.normals.size(),
+                    uvCount = mesh.uv.size();
   mesh.recalculateBounds();
   mesh.markDirty();
   if (_meshGenerationMethod != MeshGenerationMethod::Manual) return;
-  if (_vertices.empty()) {
+  if (vertexCount == 0) {
     log::message("Could not generated mesh. Check warning messages for more details.");
     return;
   }
-  const int segments = _baseMesh_VertexCount > 0 ? static_cast<int>(_vertices.size()) / _baseMesh_VertexCount : 0;
-  log::message(name() + " Mesh Generated\nVertices: " + std::to_string(_vertices.size()) +
-               " Normals: " + std::to_string(_normals.size()) + " Uvs: " + std::to_string(_uvs.size()) +
-               " Tangents: " + std::to_string(_tangents.size()) + " subMeshCount: " +
+  const int segments = _baseMesh_VertexCount > 0 ? static_cast<int>(vertexCount) / _baseMesh_VertexCount : 0;
+  log::message(name() + " Mesh Generated\nVertices: " + std::to_string(vertexCount) +
+               " Normals: " + std::to_string(normalCount) + " Uvs: " + std::to_string(uvCount) +
+               " Tangents: " + std::to_string(tangentCount) + " subMeshCount: " +
                std::to_string(_baseMesh_SubMeshCount) + " (Base Mesh Vertices: " +
                std::to_string(_baseMesh_VertexCount) + " Segments Count: " + std::to_string(segments) +
                " Length: " + thousands(_splineLength) + "m)");

@@ -3,6 +3,8 @@
 //   bench_game_scene [--window] [--frames N]
 // Headless by default (no rendering); --window draws in a hidden window (under Xvfb on servers).
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -26,7 +28,42 @@ namespace {
 
 struct Split {
   double sim = 0, logic = 0, render = 0;
+  // Inside those: the systems' own time at each of their call points.
+  double input = 0, physicsSync = 0, bulletStep = 0, triggers = 0, ui = 0;
+  double triggerEvents = 0;  // reports per frame
   size_t coupled = 0;  // wagons in the train when measured
+};
+
+// Markers placed between the engine's systems: the time from one marker to the next at the same
+// call point is the system between them.
+enum Point { kBegin, kBeforeStep, kStep, kAfterStep, kAfterFrame, kRender, kPoints };
+struct Probe {
+  const platform::physics::World* world = nullptr;  // counts its trigger reports
+  long events = 0;
+  double last[kPoints] = {};
+  std::vector<std::array<double, kPoints>> spent;  // [system between marker i and i + 1][point]
+  static double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+};
+struct Marker final : System {
+  Probe& probe;
+  int index;
+  Marker(Probe& p, int i) : probe(p), index(i) {
+    if (int(p.spent.size()) < i) p.spent.resize(i, {});
+  }
+  void hit(Point k) {
+    const double t = Probe::now();
+    if (index > 0) probe.spent[index - 1][k] += t - probe.last[k];
+    probe.last[k] = t;
+  }
+  void beginFrame() override { hit(kBegin); }
+  void beforePhysicsStep() override { hit(kBeforeStep); }
+  void physicsStep(float) override { hit(kStep); }
+  void afterPhysicsStep() override {
+    hit(kAfterStep);
+    if (index == 3 && probe.world) probe.events += long(probe.world->triggerEvents().size());
+  }
+  void afterFrameUpdates() override { hit(kAfterFrame); }
+  void render() override { hit(kRender); }
 };
 
 // The main line's centre as one closed polyline: its track pieces in order.
@@ -64,17 +101,25 @@ Split measure(int wagons, bool window, int frames) {
   Prefs::setString("GAME-MODE", "FREEBUILD");  // the game scene starts in free build
   Random::seed(1);
   Engine engine;
+  Probe probe;
+  Marker m0(probe, 0), m1(probe, 1), m2(probe, 2), m3(probe, 3), m4(probe, 4);
+  engine.addSystem(&m0);
   input::InputSystem input(nullptr);
   engine.addSystem(&input);
+  engine.addSystem(&m1);
   ui::UISystem ui;
   engine.addSystem(&ui);
+  engine.addSystem(&m2);
   World world;
   engine.addSystem(&world);
+  engine.addSystem(&m3);
+  probe.world = &world.world();
   render::DisplayOptions options;
   options.headless = !window;
   options.hidden = true;
   std::string error;
   auto display = render::Display::open(engine, options, error);
+  engine.addSystem(&m4);  // after the renderer, which the display adds
   if (!display || !engine.loadSceneNow(1, error)) {
     std::fprintf(stderr, "bench_game_scene: %s\n", error.c_str());
     std::exit(1);
@@ -100,14 +145,23 @@ Split measure(int wagons, bool window, int frames) {
   for (int f = 0; f < 60; ++f) engine.frame(1.0f / 60);  // warm-up
   Split s;
   if (DemoUI_v3* p = DemoUI_v3::instance.get(); p && p->train) s.coupled = p->train->ConnectedWagons().size();
+  for (auto& row : probe.spent) row.fill(0.0);
+  probe.events = 0;
   for (int f = 0; f < frames; ++f) {
     engine.frame(1.0f / 60);
     const auto& st = engine.lastFrameStats();
     s.sim += st.physicsSeconds, s.logic += st.logicSeconds, s.render += st.renderSeconds;
   }
+  s.input = probe.spent[0][kBegin];
+  s.ui = probe.spent[1][kAfterFrame];
+  s.physicsSync = probe.spent[2][kBeforeStep];
+  s.bulletStep = probe.spent[2][kStep];
+  s.triggers = probe.spent[2][kAfterStep];
+  s.triggerEvents = double(probe.events) / frames;
   const double k = 1000.0 / frames;
-  s.sim *= k, s.logic *= k, s.render *= k;
+  for (double* v : {&s.sim, &s.logic, &s.render, &s.input, &s.ui, &s.physicsSync, &s.bulletStep, &s.triggers}) *v *= k;
   engine.loadSceneDocument(json{{"objects", json::array()}}, "empty", error);
+  for (Marker* m : {&m0, &m1, &m2, &m3, &m4}) engine.removeSystem(m);
   engine.removeSystem(&world);
   engine.removeSystem(&ui);
   engine.removeSystem(&input);
@@ -135,5 +189,26 @@ int main(int argc, char** argv) {
   std::printf("%-22s %10.3f %10.3f %10.3f %14.3f\n", ("long train (" + std::to_string(b.coupled) + ")").c_str(), b.sim, b.logic, b.render, b.sim + b.logic);
   std::printf("%-22s %10.2f %10.2f %10.2f %14.2f\n", "ratio 40 / default", b.sim / a.sim, b.logic / a.logic,
               a.render > 0 ? b.render / a.render : 0.0, (b.sim + b.logic) / (a.sim + a.logic));
+  // The frame split: Bullet's own step against the engine's systems around it and the game's
+  // components (their call points, timed routines and delayed calls, with the engine's dispatch).
+  std::printf("\nframe split, ms per frame\n");
+  std::printf("%-22s %8s %8s %8s %8s %8s %8s %8s %8s %10s\n", "", "bullet", "sync", "triggers", "input", "ui",
+              "render", "game sim", "game", "engine/bt");
+  for (const Split* x : {&a, &b}) {
+    const double gameSim = x->sim - x->physicsSync - x->bulletStep - x->triggers - x->input;
+    const double gameLogic = x->logic - x->ui;
+    const double engine = x->physicsSync + x->triggers + x->input + x->ui + x->render;
+    std::printf("%-22s %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %10.2f\n",
+                ((x == &a ? "default train (" : "long train (") + std::to_string(x->coupled) + ")").c_str(),
+                x->bulletStep, x->physicsSync, x->triggers, x->input, x->ui, x->render, gameSim, gameLogic,
+                x->bulletStep > 0 ? engine / x->bulletStep : 0.0);
+  }
+  std::printf("engine/bt: the engine's systems other than Bullet's step (sync, triggers, input, ui, render)\n"
+              "against Bullet's step; goal below 1\n");
+  // Trigger reports, with the components that hear them, per report.
+  for (const Split* x : {&a, &b})
+    std::printf("%-22s %8.1f trigger reports per frame, %7.3f us each\n",
+                ((x == &a ? "default train (" : "long train (") + std::to_string(x->coupled) + ")").c_str(),
+                x->triggerEvents, x->triggerEvents > 0 ? x->triggers * 1000.0 / x->triggerEvents : 0.0);
   return 0;
 }

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <btBulletDynamicsCommon.h>
+
 #include "RailScene.h"
 
 using namespace railscene;
@@ -21,25 +23,112 @@ struct Perf {
   double perVehicleUs = 0;  // per vehicle per step
 };
 
-Perf measure(int wagons, bool onRails, float seconds) {
+// Rails: the guided train on a straight rail long enough for it. Plane: the same bodies and joints
+// sliding on a plane, without guides. Bare: the same bodies in Bullet itself, without joints or
+// guides, their velocities written each step: the floor of what the bodies alone cost.
+enum class Mode { Rails, Plane, Bare };
+
+// The straight the perf rows run on: the train, the distance it covers and some margin; the
+// locomotive starts where the last wagon stands 100 m from the start.
+double straightLength(int wagons, float seconds) { return 18.0 + 14.0 * wagons + 60 / 3.6 * seconds + 400.0; }
+double frontStart(int wagons) { return 100.0 + 14.0 * wagons + 9.0; }
+
+Perf timed(int steps, float dt, double wall, int vehicles) {
+  Perf p;
+  p.realtime = steps * dt / wall;
+  p.perVehicleUs = wall / steps / double(vehicles) * 1e6;
+  return p;
+}
+
+Perf measureBare(int wagons, float seconds) {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher(&config);
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld dyn(&dispatcher, &broadphase, &solver, &config);
+  dyn.setGravity(btVector3(0, -9.81f, 0));
+  dyn.getSolverInfo().m_numIterations = solverSettings().iterations;
+  dyn.setForceUpdateAllAabbs(false);
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  std::vector<std::unique_ptr<btMotionState>> motions;
+  auto body = [&](float mass, btCollisionShape* shape, const btVector3& at, const btVector3& inertia) {
+    motions.push_back(std::make_unique<btDefaultMotionState>(btTransform(btQuaternion::getIdentity(), at)));
+    btRigidBody::btRigidBodyConstructionInfo info(mass, motions.back().get(), shape, inertia);
+    info.m_friction = 0;
+    bodies.push_back(std::make_unique<btRigidBody>(info));
+    bodies.back()->setActivationState(DISABLE_DEACTIVATION);
+    dyn.addRigidBody(bodies.back().get());
+    return bodies.back().get();
+  };
+  // The ground: a static box whose top meets the car bodies' undersides.
+  const double length = straightLength(wagons, seconds);
+  shapes.push_back(std::make_unique<btBoxShape>(btVector3(50, 1, btScalar(length / 2 + 100))));
+  body(0, shapes.back().get(), btVector3(0, -0.4f, btScalar(length / 2)), btVector3(0, 0, 0));
+  // Each vehicle: the car body's box in a compound (as the engine builds it) and two coupler
+  // bodies, each with its coupler box, which touches nothing.
+  std::vector<btRigidBody*> moving;
+  const auto builds = makeTrain(wagons);
+  double sc = frontStart(wagons);
+  for (std::size_t i = 0; i < builds.size(); ++i) {
+    const VehicleBuild& sp = builds[i];
+    if (i > 0) sc -= (builds[i - 1].span + sp.span) * 0.5;
+    auto box = std::make_unique<btBoxShape>(btVector3(1.5f, 1.6f, sp.span * 0.5f - 0.6f));
+    auto compound = std::make_unique<btCompoundShape>();
+    compound->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.6f - sp.comHeight + 1.6f, 0)),
+                            box.get());
+    btVector3 inertia;
+    compound->calculateLocalInertia(sp.mass, inertia);
+    const btVector3 centre(0, sp.comHeight, btScalar(sc));
+    moving.push_back(body(sp.mass, compound.get(), centre, inertia));
+    shapes.push_back(std::move(box));
+    shapes.push_back(std::move(compound));
+    for (int e : {1, -1}) {
+      auto cbox = std::make_unique<btBoxShape>(btVector3(0.3f, 0.3f, 0.5f));
+      auto cc = std::make_unique<btCompoundShape>();
+      cc->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0, e * 0.5f)), cbox.get());
+      btRigidBody* c = body(1000, cc.get(), centre + btVector3(0, 0, e * (sp.span * 0.5f - 0.5f)), btVector3(300, 300, 300));
+      c->setCollisionFlags(c->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+      c->setGravity(btVector3(0, 0, 0));
+      moving.push_back(c);
+      shapes.push_back(std::move(cbox));
+      shapes.push_back(std::move(cc));
+    }
+  }
+  const float dt = 0.02f, v = 60 / 3.6f;
+  const int substeps = std::max(1, solverSettings().substeps);
+  auto step = [&] {
+    for (btRigidBody* b : moving) b->setLinearVelocity(btVector3(0, b->getLinearVelocity().y(), v));
+    for (int k = 0; k < substeps; ++k) dyn.stepSimulation(dt / substeps, 0, dt / substeps);
+  };
+  for (int i = 0; i < 50; ++i) step();
+  const int steps = int(seconds / dt);
+  auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < steps; ++i) step();
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  for (auto& b : bodies) dyn.removeRigidBody(b.get());
+  return timed(steps, dt, wall, wagons + 1);
+}
+
+Perf measure(int wagons, Mode mode, float seconds) {
+  if (mode == Mode::Bare) return measureBare(wagons, seconds);
   World world;
   configureWorld(world);
-  std::unique_ptr<TestTrack> track;
-  Placement at;
-  if (onRails) {
-    track = std::make_unique<TestTrack>(world);
-    at = [&](double s) { return track->main().frame(s); };
+  const double length = straightLength(wagons, seconds);
+  Path straight(0, 0, 0, {{length, 0}}, false);
+  Placement at = [&](double s) { return straight.frame(s); };
+  if (mode == Mode::Rails) {
+    buildRail(world, straight, 0, length);
   } else {
     ColliderDesc plane;
     plane.shape.type = ShapeType::Box;
-    plane.shape.halfExtents = Vec3(50, 1, 5000);
-    plane.pose.position = Vec3(0, -1, 0);
+    plane.shape.halfExtents = Vec3(50, 1, float(length / 2 + 100));
+    plane.pose.position = Vec3(0, -0.4f, float(length / 2));  // its top meets the car bodies
     plane.layer = kRailLayer;
     plane.material.friction = 0;
     world.createCollider(plane, nullptr, "plane");
-    at = [](double s) { return TrackFrame{Vec3(0, 0, float(s)), Vec3(0, 0, 1), Vec3(0, 1, 0)}; };
   }
-  Train train(world, makeTrain(wagons), at, onRails ? 250 : 2000, onRails);
+  Train train(world, makeTrain(wagons), at, frontStart(wagons), mode == Mode::Rails, false);
   const float dt = world.settings().fixedStep, v = 60 / 3.6f;
   for (auto& veh : train.vehicles()) veh.currentSpeed = v;
   for (int i = 0; i < 50; ++i) {
@@ -53,16 +142,18 @@ Perf measure(int wagons, bool onRails, float seconds) {
     world.step(dt);
   }
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  Perf p;
-  p.realtime = steps * dt / wall;
-  p.perVehicleUs = wall / steps / double(wagons + 1) * 1e6;
-  return p;
+  return timed(steps, dt, wall, wagons + 1);
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
 }
 
 void usage() {
   std::fprintf(stderr,
                "usage: rail_guidance [--seconds S] [--jobs N] [--iterations N] [--substeps N] [--only-table]\n"
-               "                     [--only-perf] [--case TEXT] [--join-radius R]...\n");
+               "                     [--only-perf] [--case TEXT] [--runs N] [--join-radius R]...\n");
 }
 
 }  // namespace
@@ -70,6 +161,7 @@ void usage() {
 int main(int argc, char** argv) {
   float seconds = 600;
   int jobs = 4;
+  int runs = 3;
   bool table = true, perf = true;
   std::string filter;
   std::vector<float> joinRadii{30, 45, 100};
@@ -98,6 +190,8 @@ int main(int argc, char** argv) {
       joinRadii.push_back(std::strtof(value(), nullptr));
     } else if (a == "--case") {
       filter = value();
+    } else if (a == "--runs") {
+      runs = std::max(1, std::atoi(value()));
     } else {
       usage();
       return 2;
@@ -162,21 +256,27 @@ int main(int argc, char** argv) {
   }
 
   if (perf) {
-    std::printf("simulation speed, single thread, 60 km/h (x real time; cost per vehicle per step)\n");
-    std::printf("%-16s %12s %12s %12s %12s %14s\n", "train", "rails x", "plane x", "rails us/veh", "plane us/veh",
-                "cost rails/plane");
-    for (int wagons : {10, 50, 200}) {
-      float s = wagons >= 200 ? 10.0f : 20.0f;
-      // Best of three, alternating, so a busy machine slows both sides alike.
-      Perf rails, plane;
-      for (int k = 0; k < 3; ++k) {
-        Perf r = measure(wagons, true, s), p = measure(wagons, false, s);
-        if (r.realtime > rails.realtime) rails = r;
-        if (p.realtime > plane.realtime) plane = p;
+    std::printf("simulation speed, single thread, 60 km/h on a straight (x real time; cost per vehicle per step),\n"
+                "median of %d runs, the three kinds alternating\n", runs);
+    std::printf("%-12s %9s %9s %9s %10s %10s %10s %11s %10s\n", "train", "rails x", "plane x", "bare x",
+                "rails us", "plane us", "bare us", "rails/plane", "rails/bare");
+    double tenPerVehicle = 0, thousandPerVehicle = 0, thousandRealtime = 0;
+    for (int wagons : {10, 50, 100, 200, 1000}) {
+      float s = wagons >= 1000 ? 4.0f : wagons >= 200 ? 10.0f : 20.0f;
+      std::vector<double> rx, px, bx, ru, pu, bu;
+      for (int k = 0; k < runs; ++k) {
+        Perf r = measure(wagons, Mode::Rails, s), p = measure(wagons, Mode::Plane, s), b = measure(wagons, Mode::Bare, s);
+        rx.push_back(r.realtime), px.push_back(p.realtime), bx.push_back(b.realtime);
+        ru.push_back(r.perVehicleUs), pu.push_back(p.perVehicleUs), bu.push_back(b.perVehicleUs);
       }
-      std::printf("loco+%-11d %12.1f %12.1f %12.2f %12.2f %14.2f\n", wagons, rails.realtime, plane.realtime,
-                  rails.perVehicleUs, plane.perVehicleUs, plane.realtime / rails.realtime);
+      const double rails = median(ru), plane = median(pu), bare = median(bu);
+      std::printf("loco+%-7d %9.1f %9.1f %9.1f %10.2f %10.2f %10.2f %11.2f %10.2f\n", wagons, median(rx), median(px),
+                  median(bx), rails, plane, bare, rails / plane, rails / bare);
+      if (wagons == 10) tenPerVehicle = rails;
+      if (wagons == 1000) thousandPerVehicle = rails, thousandRealtime = median(rx);
     }
+    std::printf("loco+1000 on rails: %.1fx real time (goal >= 3x); cost per vehicle %.2fx the loco+10 case (goal <= 1.5x)\n",
+                thousandRealtime, tenPerVehicle > 0 ? thousandPerVehicle / tenPerVehicle : 0.0);
     std::printf("goal: loco+50 >= 30x, loco+200 >= 8x, rails within 2.5x of plane\n");
   }
   return allWithin ? 0 : 1;

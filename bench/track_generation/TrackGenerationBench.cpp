@@ -148,11 +148,8 @@ int main(int argc, char** argv) {
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   // Both benchmarks report milliseconds per iteration.
-  auto ms = [&](const char* name) {
-    auto it = reporter.cpuNsPerIteration.find(name);
-    return it == reporter.cpuNsPerIteration.end() ? 0.0 : it->second;
-  };
-  std::printf("\nratios (same run):\n");
+  auto ms = [&](const char* name) { return reporter.median(name); };
+  std::printf("\nratios of medians (same run):\n");
   const double base = ms("Generate/500/min_time:2.000") / 500.0;
   for (int m : {500, 1000, 2000}) {
     const std::string g = "Generate/" + std::to_string(m) + "/min_time:2.000";

@@ -2,6 +2,7 @@
 // materials, and what the render system hands a backend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -471,6 +472,78 @@ TEST_F(Scene, ShadowCascadesAreFineNearTheCameraAndHoldStillAsItMoves) {
           << "cascade " << k << " after moving by " << m.by.x << "," << m.by.z << ": " << now.x << "," << now.y;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- what the render system keeps between passes -------------------------------------------------
+
+TEST_F(Scene, KeptBoundsAndLevelChoicesFollowTheSceneBetweenPasses) {
+  Camera* cam = camera({0, 0, 0}, {0, 0, 0});
+  RenderSystem rs(std::make_unique<NullBackend>());
+  RenderPass pass;
+  auto drawn = [&](const MeshRenderer* r) {
+    rs.buildPass(*cam, pass);
+    return std::count_if(pass.opaque.begin(), pass.opaque.end(), [&](const DrawItem& d) { return d.mesh == r->mesh(); });
+  };
+  // A box that moves, itself or with its parent, and whose mesh grows.
+  SceneObject* holder = engine.createObject("Holder");
+  MeshRenderer* moving = box("Moving", {0, 0, 10});
+  moving->transform().setParent(&holder->transform());
+  moving->getComponent<MeshFilter>()->mesh = Mesh::cube();  // its own, to edit
+  EXPECT_EQ(drawn(moving), 1);
+  moving->transform().setPosition({0, 0, -10});
+  EXPECT_EQ(drawn(moving), 0);
+  holder->transform().setPosition({0, 0, 20});  // the parent carries it back in front
+  EXPECT_EQ(drawn(moving), 1);
+  holder->transform().setPosition({0, 0, 0});
+  moving->transform().setLocalPosition({0, 0, -3});
+  EXPECT_EQ(drawn(moving), 0);
+  Mesh* m = moving->mesh();
+  for (auto& v : m->vertices) v.z += 6.0f;  // now reaches 2.5 … 3.5 m ahead of the camera
+  m->recalculateBounds();
+  EXPECT_EQ(drawn(moving), 1);
+
+  // A group's levels: each pass shows the level of that pass; a disabled group hides nothing,
+  // and a renderer destroyed between passes leaves the rest of its group working.
+  SceneObject* g = engine.createObject("Group");
+  g->transform().setPosition({0, 0, 1.5f});
+  MeshRenderer* fine = box("Fine", {0, 0, 1.5f});
+  MeshRenderer* coarse = box("Coarse", {0, 0, 1.5f});
+  auto* group = g->addComponent<LODGroup>();
+  group->lods = {{0.5f, {Ref<MeshRenderer>(fine)}}, {0.05f, {Ref<MeshRenderer>(coarse)}}};
+  group->recalculateBounds();
+  EXPECT_EQ(drawn(fine), 1);
+  EXPECT_EQ(drawn(coarse), 0);
+  g->transform().setPosition({0, 0, 3});
+  EXPECT_EQ(drawn(fine), 0);
+  EXPECT_EQ(drawn(coarse), 1);
+  group->setEnabled(false);
+  EXPECT_EQ(drawn(fine), 1);
+  EXPECT_EQ(drawn(coarse), 1);
+  group->setEnabled(true);
+  engine.destroyImmediate(&coarse->sceneObject());
+  EXPECT_EQ(drawn(fine), 0);
+  EXPECT_EQ(pass.opaque.size(), 1u);  // the moving box alone
+}
+
+TEST_F(Scene, HeadlessNullBackendBuildsNoDrawListsButKeepsTheClear) {
+  Camera* cam = camera({0, 0, 0}, {0, 0, 0});
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = {0, 1, 0, 1};
+  box("Ahead", {0, 0, 10});
+  RenderSystem rs(std::make_unique<NullBackend>(false));
+  engine.addSystem(&rs);
+  engine.frame(1.0f / 60);
+  engine.removeSystem(&rs);
+  EXPECT_EQ(rs.stats().passes, 1);
+  EXPECT_EQ(rs.stats().draws, 0);
+  EXPECT_EQ(static_cast<NullBackend&>(rs.backend()).drawsIssued(), 0);
+  auto img = rs.capture();
+  ASSERT_TRUE(img && !img->pixels.empty());
+  EXPECT_EQ(img->pixels[1], 255);
 }
 
 }  // namespace

@@ -167,5 +167,38 @@ TEST_F(EventRoutingTest, ClickHandlerMayDestroyItsOwnWidget) {
   EXPECT_EQ(lowerClicks, 1);
 }
 
+
+// A click that adds, moves and removes widgets: that frame's draw lists and hit tests show the
+// UI as the click left it, not as it was laid out before the pointers were handled.
+TEST_F(EventRoutingTest, WhatAClickChangesShowsInThatFramesDrawLists) {
+  SceneObject* added = nullptr;
+  upper->onClick.addListener([&] {
+    added = &rect(root, "added", {0, 0}, {0, 0}, {0.5f, 0.5f}, {600, 100}, {50, 50})->sceneObject();
+    added->addComponent<Image>();
+    lower->sceneObject().getComponent<RectTransform>()->setAnchoredPosition({400, 500});
+    upper->sceneObject().setActive(false);
+  });
+  auto centreOf = [](const render::OverlayQuad& q) { return (q.corners[0] + q.corners[2]) * 0.5f; };
+  ASSERT_EQ(ui.layers().size(), 1u);
+  ASSERT_EQ(ui.layers()[0].quads.size(), 2u);
+  frame({Pointer{0, upperOnly, true}});
+  frame({Pointer{0, upperOnly, false}});
+  ASSERT_EQ(upperClicks, 1);
+  ASSERT_TRUE(added);
+  const auto& quads = ui.layers()[0].quads;
+  ASSERT_EQ(quads.size(), 2u);  // lower where it went, and the new one; upper is gone
+  EXPECT_NEAR(centreOf(quads[0]).x, 400, 0.5f);
+  EXPECT_NEAR(centreOf(quads[0]).y, 500, 0.5f);
+  EXPECT_NEAR(centreOf(quads[1]).x, 600, 0.5f);
+  EXPECT_EQ(ui.raycast({400, 500}), &lower->sceneObject());
+  EXPECT_EQ(ui.raycast({600, 100}), added);
+  EXPECT_EQ(ui.raycast(upperOnly), nullptr);
+  // A widget moved by code between frames (no pointer at all) is drawn where it now is.
+  lower->sceneObject().getComponent<RectTransform>()->setAnchoredPosition({100, 100});
+  frame({});
+  EXPECT_NEAR(centreOf(ui.layers()[0].quads[0]).x, 100, 0.5f);
+  EXPECT_EQ(ui.raycast({100, 100}), &lower->sceneObject());
+}
+
 }  // namespace
 }  // namespace uitest

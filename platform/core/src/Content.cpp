@@ -25,8 +25,10 @@ struct ContentAccess {
   static std::vector<std::unique_ptr<SceneObject>>& children(SceneObject& o) { return o.children_; }
   static void setParent(SceneObject& child, SceneObject* p) { child.parent_ = p; }
   static void setEnabledRaw(Component& c, bool on) { c.enabled_ = on; }
-  static void attachRaw(SceneObject& o, std::unique_ptr<Component> c) {
+  // `type` is the registered type the component was made from, when the caller knows it.
+  static void attachRaw(SceneObject& o, std::unique_ptr<Component> c, const TypeInfo* type = nullptr) {
     c->object_ = &o;
+    if (type) c->type_ = type;
     if (!c->type_) c->type_ = TypeRegistry::get().find(std::type_index(typeid(*c)));
     o.components_.push_back(std::move(c));
   }
@@ -190,7 +192,7 @@ std::unique_ptr<SceneObject> buildObject(const json& j, SceneObject* parent, con
         if (!ctx.ids.emplace(id, raw).second) return failAt("the id " + std::to_string(id) + " is used twice");
         raw->contentId = id;
       }
-      ContentAccess::attachRaw(*o, std::move(c));
+      ContentAccess::attachRaw(*o, std::move(c), info);
       if (cj.contains("fields")) pending.push_back({raw, &cj["fields"], "object '" + path + "', component '" + type + "'"});
     }
   }
@@ -350,12 +352,15 @@ LoadResult loadObjectsFromFile(const std::string& path) {
 // ---- copies ----
 
 namespace {
+// Originals and their copies, sorted by original once the structure is cloned.
 class MapCopyContext : public CopyContext {
  public:
-  std::unordered_map<Object*, Object*> map;
+  std::vector<std::pair<Object*, Object*>> map;
+  void add(const Object* original, Object* copy) { map.emplace_back(const_cast<Object*>(original), copy); }
+  void seal() { std::sort(map.begin(), map.end()); }
   Object* remap(Object* o) override {
-    auto it = map.find(o);
-    return it == map.end() ? o : it->second;
+    auto it = std::lower_bound(map.begin(), map.end(), std::pair<Object*, Object*>(o, nullptr));
+    return it != map.end() && it->first == o ? it->second : o;
   }
 };
 
@@ -369,8 +374,8 @@ std::unique_ptr<SceneObject> cloneStructure(const SceneObject& src, SceneObject*
   o->transform().setLocalPosition(src.transform().localPosition());
   o->transform().setLocalRotation(src.transform().localRotation());
   o->transform().setLocalScale(src.transform().localScale());
-  ctx.map[const_cast<SceneObject*>(&src)] = o.get();
-  ctx.map[const_cast<Transform*>(&src.transform())] = &o->transform();
+  ctx.add(&src, o.get());
+  ctx.add(&src.transform(), &o->transform());
   for (auto& c : src.components()) {
     const TypeInfo* t = c->type();
     if (!t || !t->createComponent) {
@@ -380,9 +385,9 @@ std::unique_ptr<SceneObject> cloneStructure(const SceneObject& src, SceneObject*
     auto copy = t->createComponent();
     ContentAccess::setEnabledRaw(*copy, c->enabled());
     Component* raw = copy.get();
-    ctx.map[c.get()] = raw;
+    ctx.add(c.get(), raw);
     pairs.emplace_back(raw, c.get());
-    ContentAccess::attachRaw(*o, std::move(copy));
+    ContentAccess::attachRaw(*o, std::move(copy), t);
   }
   for (auto& ch : src.children())
     ContentAccess::children(*o).push_back(cloneStructure(*ch, o.get(), ctx, pairs));
@@ -394,6 +399,7 @@ std::unique_ptr<SceneObject> copyTree(const SceneObject& original) {
   MapCopyContext ctx;
   std::vector<std::pair<Component*, const Component*>> pairs;
   auto root = cloneStructure(original, nullptr, ctx, pairs);
+  ctx.seal();
   for (auto& [dst, src] : pairs) src->type()->copyFields(src->type()->self(dst), src->type()->self(src), ctx);
   return root;
 }

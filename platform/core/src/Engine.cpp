@@ -369,10 +369,10 @@ void Engine::goLive(Component& c) {
     c.pendingStart_ = true;
     startList_.push_back(&c);
   }
-  auto add = [&](unsigned bit, std::vector<Component*>& list) {
+  auto add = [&](unsigned bit, detail::CallList& list) {
     if ((c.callMask_ & bit) && !(c.listed_ & bit)) {
       c.listed_ |= bit;
-      list.push_back(&c);
+      list.push_back({&c, c.calls_});
     }
   };
   add(Component::kCallPhysics, physicsList_);
@@ -407,8 +407,9 @@ void Engine::componentEnabledChanged(Component& c) {
 }
 
 void Engine::compactLists() {
-  auto clean = [](std::vector<Component*>& list, unsigned bit) {
-    std::erase_if(list, [bit](Component* c) {
+  auto clean = [](detail::CallList& list, unsigned bit) {
+    std::erase_if(list, [bit](const detail::CallEntry& e) {
+      Component* c = e.component;
       bool drop = !c->live_ || !c->alive() || !(c->callMask_ & bit);
       if (drop) c->listed_ &= ~bit;
       return drop;
@@ -439,23 +440,35 @@ void Engine::runStarts() {
   }
 }
 
-void Engine::dispatch(std::vector<Component*>& list, unsigned bit, void (Component::*call)()) {
+// Consecutive components of one class are called as a run through their class's own function;
+// the order of calls is the list's order either way.
+template <unsigned Bit>
+void Engine::dispatch(detail::CallList& list) {
   // Components added during the pass wait for the next one; one that stops overriding the call
   // point is dropped from the list at the next compaction.
   const size_t n = list.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = list[i];
+  bool dirty = false;
+  for (size_t i = 0; i < n && i < list.size();) {
+    if (const detail::CallTable* t = list[i].table) {
+      i = (Bit == Component::kCallPhysics ? t->physics : Bit == Component::kCallFrame ? t->frame : t->afterFrame)(
+          list, i, n, dirty);
+      continue;
+    }
+    Component* c = list[i++].component;
     if (!c->live_) continue;
-    (c->*call)();
-    if (!(c->callMask_ & bit)) listsDirty_ = true;
+    if constexpr (Bit == Component::kCallPhysics) c->onPhysicsStep();
+    else if constexpr (Bit == Component::kCallFrame) c->onFrame();
+    else c->afterFrame();
+    dirty |= !(c->callMask_ & Bit);
   }
+  if (dirty) listsDirty_ = true;
 }
 
 void Engine::runPhysicsStep() {
   auto& clk = detail::clock();
   clk.inPhysicsStep = true;
   runStarts();
-  dispatch(physicsList_, Component::kCallPhysics, &Component::onPhysicsStep);
+  dispatch<Component::kCallPhysics>(physicsList_);
   for (System* s : systems_) s->beforePhysicsStep();
   for (System* s : systems_) s->physicsStep(clk.fixedDeltaTime);
   for (System* s : systems_) s->afterPhysicsStep();
@@ -494,10 +507,10 @@ void Engine::frame(float dt) {
   double t1 = now();
 
   runStarts();
-  dispatch(frameList_, Component::kCallFrame, &Component::onFrame);
+  dispatch<Component::kCallFrame>(frameList_);
   runInvokes();
   resumeRoutines(false);
-  dispatch(afterFrameList_, Component::kCallAfterFrame, &Component::afterFrame);
+  dispatch<Component::kCallAfterFrame>(afterFrameList_);
   for (System* s : systems_) s->afterFrameUpdates();
   double t2 = now();
   for (System* s : systems_) s->render();
@@ -525,33 +538,58 @@ void Engine::flushDestroys() {
   while (!destroyComponents_.empty() || !destroyObjects_.empty()) {
     auto comps = std::move(destroyComponents_);
     destroyComponents_.clear();
+    std::vector<Component*> gone;
     for (auto& r : comps) {
       Component* c = r.get();
       if (!c) continue;
-      SceneObject& o = c->sceneObject();
       if (c->live_) goDead(*c);
       if (c->created_) c->onDestroy();
       stopRoutines(*c);
       cancelInvoke(*c, nullptr);
       c->markDead();
+      gone.push_back(c);
+    }
+    if (!gone.empty()) {
+      // Out of the call lists first, then freed.
       compactLists();
-      std::erase_if(o.components_, [c](auto& p) { return p.get() == c; });
+      for (Component* c : gone) std::erase_if(c->sceneObject().components_, [c](auto& p) { return p.get() == c; });
     }
     auto refs = std::move(destroyObjects_);
     destroyObjects_.clear();
     std::vector<SceneObject*> objs;
     for (auto& r : refs)
       if (SceneObject* o = r.get()) objs.push_back(o);
+    if (objs.empty()) continue;
     // A child whose parent goes too is freed with the parent.
-    std::erase_if(objs, [&](SceneObject* o) {
-      for (SceneObject* p = o->parent_; p; p = p->parent_)
-        if (std::find(objs.begin(), objs.end(), p) != objs.end()) return true;
-      return false;
-    });
+    if (std::any_of(objs.begin(), objs.end(), [](SceneObject* o) { return o->parent_ != nullptr; })) {
+      std::vector<SceneObject*> sorted = objs;
+      std::sort(sorted.begin(), sorted.end());
+      std::erase_if(objs, [&](SceneObject* o) {
+        for (SceneObject* p = o->parent_; p; p = p->parent_)
+          if (std::binary_search(sorted.begin(), sorted.end(), p)) return true;
+        return false;
+      });
+    }
     for (SceneObject* o : objs) disableTree(*o);
     for (SceneObject* o : objs) destroyTree(*o);
     compactLists();
-    for (SceneObject* o : objs) detach(*o);  // the returned owner frees it here
+    // Taken out of their parents' lists in one sweep per list (one at a time is quadratic when
+    // many siblings go together), then freed.
+    std::vector<std::vector<std::unique_ptr<SceneObject>>*> lists;
+    for (SceneObject* o : objs) {
+      if (o->parent_) lists.push_back(&o->parent_->children_);
+      else if (o->scene_) lists.push_back(&o->scene_->roots_);
+    }
+    std::sort(lists.begin(), lists.end());
+    lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+    std::vector<std::unique_ptr<SceneObject>> owned;
+    for (auto* list : lists) {
+      // Only the objects just destroyed are dead and still listed.
+      for (auto& p : *list)
+        if (!p->alive()) owned.push_back(std::move(p));
+      std::erase(*list, nullptr);
+    }
+    owned.clear();
   }
 }
 

@@ -4,6 +4,6 @@ namespace platform {
 namespace {
 int g_nextId = 1;
 }
-Object::Object() : alive_(std::make_shared<bool>(true)), id_(g_nextId++) {}
+Object::Object() : id_(g_nextId++), alive_(std::make_shared<bool>(true)) {}
 Object::~Object() { *alive_ = false; }
 }  // namespace platform

@@ -290,14 +290,17 @@ void PhysicsSystem::physicsStep(float dt) {
 }
 
 void PhysicsSystem::afterPhysicsStep() {
-  // Copied: a report may add or remove colliders.
-  std::vector<TriggerEvent> events = world_.triggerEvents();
-  for (auto& e : events) dispatch(e);
+  // Copied (into a list kept between steps): a report may add or remove colliders.
+  events_.assign(world_.triggerEvents().begin(), world_.triggerEvents().end());
+  for (auto& e : events_) dispatch(e);
 }
 
 void PhysicsSystem::dispatch(const TriggerEvent& e) {
   auto* trigger = static_cast<ColliderBase*>(e.trigger->user);
   auto* other = static_cast<ColliderBase*>(e.other->user);
+  const unsigned bit = e.kind == TriggerEvent::Kind::Enter  ? Component::kCallTriggerEnter
+                       : e.kind == TriggerEvent::Kind::Stay ? Component::kCallTriggerStay
+                                                            : Component::kCallTriggerLeave;
   auto deliver = [&](ColliderBase* self, ColliderBase* them) {
     if (!self || !self->alive()) return;
     TriggerContact contact;
@@ -306,16 +309,17 @@ void PhysicsSystem::dispatch(const TriggerEvent& e) {
       contact.collider = them;
       contact.body = them->attachedRigidbody();
     }
-    std::vector<SceneObject*> targets{&self->sceneObject()};
-    if (Rigidbody* r = self->attachedRigidbody(); r && &r->sceneObject() != targets[0])
-      targets.push_back(&r->sceneObject());
+    SceneObject* targets[2] = {&self->sceneObject(), nullptr};
+    if (Rigidbody* r = self->attachedRigidbody(); r && &r->sceneObject() != targets[0]) targets[1] = &r->sceneObject();
     for (SceneObject* target : targets) {
-      if (!target->activeInHierarchy()) continue;
-      std::vector<Ref<Component>> comps;
-      for (auto& c : target->components()) comps.emplace_back(c.get());
-      for (auto& ref : comps) {
-        Component* c = ref.get();
-        if (!c || !c->isActiveAndEnabled()) continue;
+      if (!target || !target->activeInHierarchy()) continue;
+      // A report may destroy the object at once; its flag tells, and components added by a
+      // report wait for the next one.
+      const std::shared_ptr<bool> alive = target->aliveFlag();
+      const std::size_t n = target->components().size();
+      for (std::size_t i = 0; i < n && *alive && i < target->components().size(); ++i) {
+        Component* c = target->components()[i].get();
+        if (!c->overrides(bit) || !c->alive() || !c->isActiveAndEnabled()) continue;
         switch (e.kind) {
           case TriggerEvent::Kind::Enter: c->onTriggerEnter(contact); break;
           case TriggerEvent::Kind::Stay: c->onTriggerStay(contact); break;

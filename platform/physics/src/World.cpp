@@ -125,12 +125,39 @@ struct World::Impl {
     }
   };
 
+  // Keeps the manifolds that touch a trigger, so trigger tracking reads those and not every
+  // contact of every train (its cost follows the triggers' overlaps, not the number of bodies).
+  struct Dispatcher : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    std::vector<btPersistentManifold*> triggerManifolds;
+    btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override {
+      btPersistentManifold* m = btCollisionDispatcher::getNewManifold(b0, b1);
+      if (!b0->hasContactResponse() || !b1->hasContactResponse()) triggerManifolds.push_back(m);
+      return m;
+    }
+    void releaseManifold(btPersistentManifold* m) override {
+      for (std::size_t i = 0; i < triggerManifolds.size(); ++i)
+        if (triggerManifolds[i] == m) {
+          triggerManifolds[i] = triggerManifolds.back();
+          triggerManifolds.pop_back();
+          break;
+        }
+      btCollisionDispatcher::releaseManifold(m);
+    }
+  };
+
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
+  Dispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
   Filter filter;
+
+  // Reused by every step's trigger tracking, so a steady scene allocates nothing there.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> now, ids;
+  std::vector<std::pair<Collider*, Collider*>> nowPtr, ptrs;
+  std::vector<std::size_t> order;
+  std::vector<TriggerEvent> stays, leaves;
 };
 
 btDiscreteDynamicsWorld* World::native() const { return &impl_->dynamics; }
@@ -707,11 +734,13 @@ void World::step(float dt) {
 }
 
 void World::trackTriggers() {
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> now;
-  std::vector<std::pair<Collider*, Collider*>> nowPtr;
-  auto& disp = impl_->dispatcher;
-  for (int i = 0, n = disp.getNumManifolds(); i < n; ++i) {
-    btPersistentManifold* m = disp.getManifoldByIndexInternal(i);
+  Impl& im = *impl_;
+  auto& now = im.now;
+  auto& nowPtr = im.nowPtr;
+  now.clear();
+  nowPtr.clear();
+  // Sorted by id so the reports come in the same order however Bullet keeps its manifolds.
+  for (btPersistentManifold* m : im.dispatcher.triggerManifolds) {
     const btCollisionObject* a = m->getBody0();
     const btCollisionObject* b = m->getBody1();
     if (a->hasContactResponse() && b->hasContactResponse()) continue;
@@ -728,11 +757,14 @@ void World::trackTriggers() {
     }
   }
   // Sort pointers along with ids, then drop duplicates.
-  std::vector<std::size_t> order(now.size());
+  auto& order = im.order;
+  order.resize(now.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](auto x, auto y) { return now[x] < now[y]; });
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> ids;
-  std::vector<std::pair<Collider*, Collider*>> ptrs;
+  auto& ids = im.ids;
+  auto& ptrs = im.ptrs;
+  ids.clear();
+  ptrs.clear();
   for (auto i : order)
     if (ids.empty() || ids.back() != now[i]) {
       ids.push_back(now[i]);
@@ -746,11 +778,16 @@ void World::trackTriggers() {
       if (c->id_ == id) return c.get();
     return nullptr;
   };
-  std::vector<TriggerEvent> enters, stays, leaves;
+  // Enters go straight into the events; stays and leaves follow them.
+  auto& stays = im.stays;
+  auto& leaves = im.leaves;
+  events_.clear();
+  stays.clear();
+  leaves.clear();
   std::size_t i = 0, k = 0;
   while (i < ids.size() || k < overlaps_.size()) {
     if (k >= overlaps_.size() || (i < ids.size() && ids[i] < overlaps_[k])) {
-      enters.push_back({TriggerEvent::Kind::Enter, ptrs[i].first, ptrs[i].second});
+      events_.push_back({TriggerEvent::Kind::Enter, ptrs[i].first, ptrs[i].second});
       ++i;
     } else if (i >= ids.size() || overlaps_[k] < ids[i]) {
       Collider* t = findCollider(overlaps_[k].first);
@@ -763,9 +800,7 @@ void World::trackTriggers() {
       ++k;
     }
   }
-  overlaps_ = std::move(ids);
-  events_.clear();
-  events_.insert(events_.end(), enters.begin(), enters.end());
+  overlaps_.swap(ids);
   events_.insert(events_.end(), stays.begin(), stays.end());
   events_.insert(events_.end(), leaves.begin(), leaves.end());
 }

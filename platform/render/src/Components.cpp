@@ -69,6 +69,19 @@ Mesh* MeshRenderer::mesh() const {
   return f ? f->mesh.get() : nullptr;
 }
 
+const Bounds& MeshRenderer::cachedWorldBounds(const Mesh& m) const {
+  const Transform& t = transform();
+  const Mat4& model = t.localToWorld();  // brings the version up to date
+  if (boundsMesh_ != &m || boundsVersion_ != t.version() || boundsLocal_.center != m.bounds.center ||
+      boundsLocal_.extents != m.bounds.extents) {
+    boundsMesh_ = &m;
+    boundsVersion_ = t.version();
+    boundsLocal_ = m.bounds;
+    boundsWorld_ = m.bounds.transformed(model);
+  }
+  return boundsWorld_;
+}
+
 bool MeshRenderer::worldBounds(Bounds& out) const {
   Mesh* m = mesh();
   if (!m) return false;

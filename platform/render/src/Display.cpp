@@ -11,7 +11,7 @@ std::unique_ptr<Display> Display::open(Engine& engine, const DisplayOptions& o, 
   d->engine_ = &engine;
   if (o.headless) {
     Screen::setSize(o.width, o.height);
-    d->renderer_ = std::make_unique<RenderSystem>(std::make_unique<NullBackend>());
+    d->renderer_ = std::make_unique<RenderSystem>(std::make_unique<NullBackend>(false));
   } else {
     WindowConfig wc;
     wc.title = o.title, wc.width = o.width, wc.height = o.height, wc.gles = o.gles, wc.hidden = o.hidden;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
-#include <unordered_map>
 
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
@@ -33,7 +32,6 @@ struct Caster {
 };
 // Reused between frames so that a steady scene allocates nothing.
 std::vector<Caster> g_casters;
-std::unordered_map<const MeshRenderer*, bool> g_lodShown;
 
 // Colours are given as they show on screen; light adds up in linear terms (intensities are
 // linear already).
@@ -80,7 +78,18 @@ void RenderSystem::render() {
   });
   for (Camera* c : cams) {
     if (c->pixelWidth() <= 0 || c->pixelHeight() <= 0) continue;
-    buildPass(*c, scratch_);
+    if (backend_->drawsScene()) {
+      buildPass(*c, scratch_);
+    } else {
+      buildPassHeader(*c, scratch_);
+      scratch_.opaque.clear();
+      scratch_.transparent.clear();
+      scratch_.shadowCasters.clear();
+      scratch_.lights.clear();
+      scratch_.particles.clear();
+      scratch_.lines = nullptr;
+      scratch_.sun = scratch_.shadows = false;
+    }
     backend_->drawPass(scratch_);
     ++stats_.passes;
   }
@@ -102,7 +111,7 @@ void RenderSystem::endFrame() {
 
 std::shared_ptr<Texture> RenderSystem::capture(const RenderTarget* target) { return backend_->capture(target); }
 
-void RenderSystem::buildPass(const Camera& cam, RenderPass& pass) {
+void RenderSystem::buildPassHeader(const Camera& cam, RenderPass& pass) {
   const QualityPreset& q = QualitySettings::current();
   const RenderSettings& rs = RenderSettings::current();
   pass.target = cam.targetTexture.get();
@@ -126,6 +135,11 @@ void RenderSystem::buildPass(const Camera& cam, RenderPass& pass) {
   pass.fogStart = rs.fogStartDistance;
   pass.fogEnd = std::max(rs.fogEndDistance, rs.fogStartDistance + 1e-3f);
   pass.msaa = q.msaa;
+}
+
+void RenderSystem::buildPass(const Camera& cam, RenderPass& pass) {
+  const QualityPreset& q = QualitySettings::current();
+  buildPassHeader(cam, pass);
   pass.opaque.clear();
   pass.transparent.clear();
   pass.shadowCasters.clear();
@@ -135,15 +149,16 @@ void RenderSystem::buildPass(const Camera& cam, RenderPass& pass) {
   pass.sun = false;
   pass.shadows = false;
 
-  // Levels of detail: every renderer of a group is hidden except those of the chosen level.
-  g_lodShown.clear();
+  // Levels of detail: every renderer of a group is hidden except those of the chosen level. The
+  // choice is written on the renderers with this pass's number, so nothing is looked up later.
+  const std::uint64_t stamp = ++passStamp_;
   for (LODGroup* g : LODGroup::all()) {
     int level = g->selectLevel(cam, q.lodBias);
     for (int i = 0; i < g->lodCount(); ++i)
       for (auto& r : g->lods[i].renderers)
         if (MeshRenderer* mr = r.get()) {
-          bool& shown = g_lodShown[mr];
-          shown = shown || i == level;
+          if (mr->lodPass_ != stamp) mr->lodPass_ = stamp, mr->lodShown_ = false;
+          mr->lodShown_ = mr->lodShown_ || i == level;
         }
   }
 
@@ -164,7 +179,7 @@ void RenderSystem::buildPass(const Camera& cam, RenderPass& pass) {
       ++stats_.culled;
       continue;
     }
-    if (auto it = g_lodShown.find(r); it != g_lodShown.end() && !it->second) {
+    if (r->lodPass_ == stamp && !r->lodShown_) {
       ++stats_.culled;
       continue;
     }
@@ -172,10 +187,10 @@ void RenderSystem::buildPass(const Camera& cam, RenderPass& pass) {
     if (!mesh || mesh->vertices.empty()) continue;
     DrawItem item;
     item.mesh = mesh;
+    const Bounds& wb = r->cachedWorldBounds(*mesh);
     item.model = r->transform().localToWorld();
     item.receiveShadows = r->receiveShadows;
     item.twoSidedShadow = r->shadowCastingMode == ShadowCastingMode::TwoSided;
-    Bounds wb = mesh->bounds.transformed(item.model);
     item.viewDepth = glm::dot(wb.center - pass.cameraPosition, fwd);
     const int subs = mesh->subMeshCount();
     auto materialOf = [&](int s) -> const Material* {

@@ -1,6 +1,8 @@
 #include "platform/ui/UISystem.h"
 
 #include <algorithm>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Font.h"
@@ -48,6 +50,54 @@ std::vector<Component*> hoverChain(SceneObject* o) {
   return out;
 }
 
+// What a component is to the walk, found once per class instead of casting every node's
+// components every frame.
+enum Role : unsigned {
+  kCanvasRole = 1,
+  kGroupRole = 2,
+  kRectRole = 4,
+  kLayoutRole = 8,
+  kSliderRole = 16,
+  kSelectableRole = 32,
+  kGraphicRole = 64,
+  kMaskRole = 128,
+  kScrollRole = 256
+};
+
+unsigned rolesOf(Component* c) {
+  static std::unordered_map<const std::type_info*, unsigned> known;
+  const std::type_info* t = &typeid(*c);
+  if (auto it = known.find(t); it != known.end()) return it->second;
+  unsigned r = 0;
+  if (dynamic_cast<Canvas*>(c)) r |= kCanvasRole;
+  if (dynamic_cast<CanvasGroup*>(c)) r |= kGroupRole;
+  if (dynamic_cast<RectTransform*>(c)) r |= kRectRole;
+  if (dynamic_cast<LayoutGroup*>(c)) r |= kLayoutRole;
+  if (dynamic_cast<Slider*>(c)) r |= kSliderRole;
+  if (dynamic_cast<Selectable*>(c)) r |= kSelectableRole;
+  if (dynamic_cast<Graphic*>(c)) r |= kGraphicRole;
+  if (dynamic_cast<RectMask*>(c)) r |= kMaskRole;
+  if (dynamic_cast<ScrollRect*>(c)) r |= kScrollRole;
+  known.emplace(t, r);
+  return r;
+}
+
+// The roles of one object's components, looked up once per walk of it.
+struct NodeRoles {
+  const std::vector<std::unique_ptr<Component>>& comps;
+  unsigned cached[16];
+  explicit NodeRoles(const SceneObject& o) : comps(o.components()) {
+    for (std::size_t i = 0; i < comps.size() && i < 16; ++i) cached[i] = rolesOf(comps[i].get());
+  }
+  unsigned at(std::size_t i) const { return i < 16 ? cached[i] : rolesOf(comps[i].get()); }
+  // The first component with the role, as the class that has it.
+  template <class T> T* first(unsigned role) const {
+    for (std::size_t i = 0; i < comps.size(); ++i)
+      if (at(i) & role) return static_cast<T*>(comps[i].get());
+    return nullptr;
+  }
+};
+
 Vec4 intersect(Vec4 a, Vec4 b) {
   if (a.z <= 0) return b;
   if (b.z <= 0) return a;
@@ -85,29 +135,34 @@ std::vector<Canvas*> UISystem::sortedCanvases() const {
 
 void UISystem::walk(SceneObject& o, CanvasPass& pass, DrawContext* draw, GroupState group, Vec4 clip, bool root) {
   if (!o.activeSelf()) return;
+  const NodeRoles roles(o);
+  const auto& comps = o.components();
+  const std::size_t n = comps.size();  // layout never adds components
   if (!root) {
-    if (auto* c = o.getComponent<Canvas>(); c && c->enabled()) return;  // a canvas of its own
+    if (auto* c = roles.first<Canvas>(kCanvasRole); c && c->enabled()) return;  // a canvas of its own
   }
-  for (CanvasGroup* g : o.getComponents<CanvasGroup>()) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!(roles.at(i) & kGroupRole)) continue;
+    auto* g = static_cast<CanvasGroup*>(comps[i].get());
     if (!g->enabled()) continue;
     group.alpha *= g->alpha;
     group.interactable = group.interactable && g->interactable;
     group.blocksRaycasts = group.blocksRaycasts && g->blocksRaycasts;
   }
-  RectTransform* rt = o.getComponent<RectTransform>();
+  RectTransform* rt = roles.first<RectTransform>(kRectRole);
   if (rt && !root) rt->applyLayout();
-  for (auto& comp : o.components()) {
-    if (!comp->enabled()) continue;
-    Component* c = comp.get();
-    if (auto* lg = dynamic_cast<LayoutGroup*>(c)) lg->arrange();
-    else if (auto* s = dynamic_cast<Slider*>(c)) s->updateVisuals();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = comps[i].get();
+    if (!c->enabled()) continue;
+    if (roles.at(i) & kLayoutRole) static_cast<LayoutGroup*>(c)->arrange();
+    else if (roles.at(i) & kSliderRole) static_cast<Slider*>(c)->updateVisuals();
   }
-  for (auto& comp : o.components()) {
-    if (auto* sel = dynamic_cast<Selectable*>(comp.get())) sel->refreshTint();
-  }
-  for (auto& comp : o.components()) {
-    auto* g = dynamic_cast<Graphic*>(comp.get());
-    if (!g || !g->enabled()) continue;
+  for (std::size_t i = 0; i < n; ++i)
+    if (roles.at(i) & kSelectableRole) static_cast<Selectable*>(comps[i].get())->refreshTint();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!(roles.at(i) & kGraphicRole)) continue;
+    auto* g = static_cast<Graphic*>(comps[i].get());
+    if (!g->enabled()) continue;
     pass.drawables.push_back(Drawable{Ref<Graphic>(g), clip, group.blocksRaycasts});
     if (draw) {
       draw->alpha = group.alpha;
@@ -116,7 +171,7 @@ void UISystem::walk(SceneObject& o, CanvasPass& pass, DrawContext* draw, GroupSt
     }
   }
   if (rt) {
-    if (auto* m = o.getComponent<RectMask>(); m && m->enabled()) {
+    if (auto* m = roles.first<RectMask>(kMaskRole); m && m->enabled()) {
       Vec2 c[4];
       rt->worldCorners(c);
       Vec2 lo = c[0], hi = c[0];
@@ -126,7 +181,7 @@ void UISystem::walk(SceneObject& o, CanvasPass& pass, DrawContext* draw, GroupSt
   }
   // Children may be added by code while we walk (never by layout), so index, not iterate.
   for (size_t i = 0; i < o.children().size(); ++i) walk(*o.children()[i], pass, draw, group, clip, false);
-  if (auto* sr = o.getComponent<ScrollRect>(); sr && sr->enabled()) sr->keepInside();
+  if (auto* sr = NodeRoles(o).first<ScrollRect>(kScrollRole); sr && sr->enabled()) sr->keepInside();
 }
 
 void UISystem::layout() {
@@ -203,7 +258,10 @@ void UISystem::handle(Track& t, const Pointer* p) {
   t.position = pos;
 
   auto send = [&](const Ref<Component>& target, void (PointerHandler::*fn)(const PointerEvent&)) {
-    if (PointerHandler* h = handlerOf(target.get())) (h->*fn)(e);
+    if (PointerHandler* h = handlerOf(target.get())) {
+      delivered_ = true;
+      (h->*fn)(e);
+    }
   };
 
   // Entering first, so a touch landing on a button is over it when it presses.
@@ -300,9 +358,12 @@ void UISystem::processPointers() {
 
 void UISystem::update() {
   if (!screenSet_) screen_ = Vec2(render::Screen::width(), render::Screen::height());
-  layout();
-  processPointers();
+  // One walk lays the UI out and builds its draw lists; the pointers hit that layout. Only a
+  // frame in which a handler heard of a pointer (and may have changed the UI) walks again.
   buildDrawLists();
+  delivered_ = false;
+  processPointers();
+  if (delivered_) buildDrawLists();
 }
 
 void UISystem::afterFrameUpdates() {

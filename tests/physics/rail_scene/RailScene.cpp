@@ -279,6 +279,10 @@ void configureWorld(World& world) {
 }
 
 Train::Train(World& world, const std::vector<VehicleBuild>& builds, const Placement& at, double s, bool guided)
+    : Train(world, builds, at, s, guided, !guided) {}
+
+Train::Train(World& world, const std::vector<VehicleBuild>& builds, const Placement& at, double s, bool guided,
+             bool wheels)
     : world_(world) {
   double sc = s;
   for (std::size_t i = 0; i < builds.size(); ++i) {
@@ -306,7 +310,7 @@ Train::Train(World& world, const std::vector<VehicleBuild>& builds, const Placem
     box.material.friction = 0;
     world.createCollider(box, v.body, "car body");
     // Guided vehicles ride on their guides' support rows; on a plane they need wheels.
-    if (!guided)
+    if (wheels)
       for (float z : {sp.bogie, -sp.bogie})
         for (float x : {0.75f, -0.75f}) {
         ColliderDesc wheel;

@@ -114,8 +114,11 @@ using Placement = std::function<TrackFrame(double s)>;
 // A locomotive and wagons; each vehicle writes its velocity along its own forward axis every step.
 class Train {
  public:
-  // Vehicles in order from the front; the first's centre at s, facing increasing s.
+  // Vehicles in order from the front; the first's centre at s, facing increasing s. Unguided
+  // vehicles get four running spheres unless `wheels` is false (then they slide on their bodies).
   Train(World& world, const std::vector<VehicleBuild>& builds, const Placement& at, double s, bool guided);
+  Train(World& world, const std::vector<VehicleBuild>& builds, const Placement& at, double s, bool guided,
+        bool wheels);
   std::vector<Vehicle>& vehicles() { return vehicles_; }
   // The speed law: rates in m/s^2, commanded speed signed along the train's forward axis.
   void physicsStep(float dt, float commanded, float accelRate, float brakeRate);

@@ -1,5 +1,9 @@
 #pragma once
 // Base of every behaviour attached to a scene object; the engine calls its call points.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +18,33 @@ class Transform;
 class TypeInfo;
 class Engine;
 
+namespace detail {
+struct CallTable;
+// One entry of the engine's call lists: the component and its class's call table (null for a
+// component not made by makeComponent, which is called through its virtual functions).
+struct CallEntry {
+  Component* component;
+  const CallTable* table;
+};
+using CallList = std::vector<CallEntry>;
+// Calls one call point on the entries of a list from `begin` on while they are of one class, up
+// to `end`; returns where it stopped and sets `dirty` when a component stops overriding it.
+using RunCalls = std::size_t (*)(CallList& list, std::size_t begin, std::size_t end, bool& dirty);
+struct CallTable {
+  RunCalls physics, frame, afterFrame;
+};
+template <class T> const CallTable* callTableOf();
+struct CallAccess;
+struct ComponentPool;
+ComponentPool* newComponentPool(std::size_t size, std::size_t align);
+// The pool the next component allocation of this thread comes from (makeComponent sets it).
+extern thread_local ComponentPool* t_componentPool;
+template <class T> ComponentPool* componentPoolOf() {
+  static ComponentPool* const p = newComponentPool(sizeof(T), alignof(T));
+  return p;
+}
+}  // namespace detail
+
 // What a trigger volume reports about the other collider.
 struct TriggerContact {
   SceneObject* other = nullptr;     // the other collider's scene object
@@ -26,6 +57,13 @@ class Component : public Object {
  public:
   Component() = default;
   ~Component() override = default;
+
+  // Components of one class share slabs (see ComponentPool.cpp), so the engine's call lists walk
+  // memory in order; makeComponent<T> picks the class's slabs.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* ptr, std::size_t size);
+  static void* operator new(std::size_t size, std::align_val_t align);
+  static void operator delete(void* ptr, std::size_t size, std::align_val_t align);
 
   SceneObject& sceneObject() const { return *object_; }
   Transform& transform() const;
@@ -65,29 +103,91 @@ class Component : public Object {
   virtual void onPhysicsStep() { callMask_ &= ~kCallPhysics; }
   virtual void onFrame() { callMask_ &= ~kCallFrame; }
   virtual void afterFrame() { callMask_ &= ~kCallAfterFrame; }
-  virtual void onTriggerEnter(const TriggerContact&) {}
-  virtual void onTriggerStay(const TriggerContact&) {}
-  virtual void onTriggerLeave(const TriggerContact&) {}
+  virtual void onTriggerEnter(const TriggerContact&) { callMask_ &= ~kCallTriggerEnter; }
+  virtual void onTriggerStay(const TriggerContact&) { callMask_ &= ~kCallTriggerStay; }
+  virtual void onTriggerLeave(const TriggerContact&) { callMask_ &= ~kCallTriggerLeave; }
   virtual void onDisable() {}
   virtual void onDestroy() {}
 
-  enum : unsigned { kCallPhysics = 1, kCallFrame = 2, kCallAfterFrame = 4 };
+  enum : unsigned {
+    kCallPhysics = 1,
+    kCallFrame = 2,
+    kCallAfterFrame = 4,
+    kCallTriggerEnter = 8,
+    kCallTriggerStay = 16,
+    kCallTriggerLeave = 32
+  };
+  // False once the component has shown it does not override that call point.
+  bool overrides(unsigned callPoint) const { return callMask_ & callPoint; }
 
  private:
   friend class SceneObject;
   friend class Engine;
   friend class TypeInfo;
   friend struct ContentAccess;
+  friend struct detail::CallAccess;
   SceneObject* object_ = nullptr;
+  const detail::CallTable* calls_ = nullptr;  // set by makeComponent
   const TypeInfo* type_ = nullptr;
+  // Last, next to the derived class's first fields: the call loops read these two and then those.
   bool enabled_ = true;
   bool created_ = false;
   bool started_ = false;
-  bool live_ = false;  // enabled, active in hierarchy and announced with onEnable
   bool pendingStart_ = false;
-  unsigned listed_ = 0;  // which of the engine's call lists hold this component
-  unsigned callMask_ = kCallPhysics | kCallFrame | kCallAfterFrame;
+  std::uint8_t listed_ = 0;  // which of the engine's call lists hold this component
+  bool live_ = false;        // enabled, active in hierarchy and announced with onEnable
+  std::uint8_t callMask_ = kCallPhysics | kCallFrame | kCallAfterFrame | kCallTriggerEnter | kCallTriggerStay |
+                           kCallTriggerLeave;
 };
+
+namespace detail {
+struct CallAccess {
+  static bool live(const Component& c) { return c.live_; }
+  static bool calls(const Component& c, unsigned bit) { return c.callMask_ & bit; }
+  static void setTable(Component& c, const CallTable* t) { c.calls_ = t; }
+  static const CallTable* table(const Component& c) { return c.calls_; }
+};
+
+// A run of components of class T exactly: the call names T's own function, so it is a direct call
+// the compiler can inline, unless T keeps the function out of reach (then the virtual call).
+template <class T, unsigned Bit> std::size_t runCalls(CallList& list, std::size_t begin, std::size_t end, bool& dirty) {
+  const CallTable* const self = list[begin].table;
+  bool stopped = false;
+  std::size_t i = begin;
+  // A call may add components and move the list, so it is read afresh each time.
+  for (; i < end && i < list.size() && list[i].table == self; ++i) {
+    T* c = static_cast<T*>(list[i].component);
+    if (!CallAccess::live(*c)) continue;
+    if constexpr (Bit == Component::kCallPhysics) {
+      if constexpr (requires(T* t) { t->T::onPhysicsStep(); }) c->T::onPhysicsStep();
+      else static_cast<Component*>(c)->onPhysicsStep();
+    } else if constexpr (Bit == Component::kCallFrame) {
+      if constexpr (requires(T* t) { t->T::onFrame(); }) c->T::onFrame();
+      else static_cast<Component*>(c)->onFrame();
+    } else {
+      if constexpr (requires(T* t) { t->T::afterFrame(); }) c->T::afterFrame();
+      else static_cast<Component*>(c)->afterFrame();
+    }
+    stopped |= !CallAccess::calls(*c, Bit);
+  }
+  if (stopped) dirty = true;
+  return i;
+}
+
+template <class T> const CallTable* callTableOf() {
+  static const CallTable table{&runCalls<T, Component::kCallPhysics>, &runCalls<T, Component::kCallFrame>,
+                               &runCalls<T, Component::kCallAfterFrame>};
+  return &table;
+}
+}  // namespace detail
+
+// A new component of class T from T's own slabs, called by the engine through T's own functions.
+template <class T, class... A> std::unique_ptr<T> makeComponent(A&&... args) {
+  detail::t_componentPool = detail::componentPoolOf<T>();
+  std::unique_ptr<T> c(new T(std::forward<A>(args)...));
+  detail::CallAccess::setTable(*c, detail::callTableOf<T>());
+  return c;
+}
 
 }  // namespace platform
 

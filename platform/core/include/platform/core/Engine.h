@@ -156,7 +156,7 @@ class Engine {
   struct InvokeEntry;
   void runStarts();
   void runPhysicsStep();
-  void dispatch(std::vector<Component*>& list, unsigned bit, void (Component::*call)());
+  template <unsigned Bit> void dispatch(detail::CallList& list);
   void resumeRoutines(bool endOfFrame);
   void runInvokes();
   void flushDestroys();
@@ -176,7 +176,8 @@ class Engine {
   EngineConfig config_;
   std::vector<System*> systems_;
   std::unique_ptr<Scene> scene_;
-  std::vector<Component*> physicsList_, frameList_, afterFrameList_, startList_;
+  detail::CallList physicsList_, frameList_, afterFrameList_;
+  std::vector<Component*> startList_;
   bool listsDirty_ = false;
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
   std::vector<InvokeEntry> invokes_;

@@ -20,6 +20,9 @@ class Object {
   // Id in the content file this object came from (0 for objects made at run time).
   int contentId = 0;
 
+ private:
+  int id_;  // beside contentId, so the two ints share one word
+
  protected:
   // Called once when the engine destroys the object: every Ref to it reads null from now on.
   void markDead() { *alive_ = false; }
@@ -28,7 +31,6 @@ class Object {
 
  private:
   std::shared_ptr<bool> alive_;
-  int id_;
 };
 
 template <class T>

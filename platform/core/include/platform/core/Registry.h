@@ -462,7 +462,7 @@ template <class T> struct Registrar {
     TypeInfo& info = TypeRegistry::get().add(name, std::type_index(typeid(T)));
     if constexpr (std::is_base_of_v<Component, T>) {
       info.isComponent = true;
-      info.createComponent = [] { return std::unique_ptr<Component>(new T()); };
+      info.createComponent = []() -> std::unique_ptr<Component> { return makeComponent<T>(); };
       info.fromComponent = [](Component* c) -> void* { return static_cast<T*>(c); };
     } else if constexpr (std::is_base_of_v<Asset, T>) {
       info.createAsset = [] { return std::shared_ptr<Asset>(new T()); };

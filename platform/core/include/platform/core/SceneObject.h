@@ -46,7 +46,7 @@ class SceneObject final : public Object {
   // Adds a component; while playing its onCreate and onEnable run at once.
   template <class T, class... A>
   T* addComponent(A&&... args) {
-    auto c = std::make_unique<T>(std::forward<A>(args)...);
+    auto c = makeComponent<T>(std::forward<A>(args)...);
     T* raw = c.get();
     attach(std::move(c));
     return raw;

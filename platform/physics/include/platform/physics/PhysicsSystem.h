@@ -62,6 +62,7 @@ class PhysicsSystem final : public System {
   std::vector<ColliderBase*> colliders_;
   std::vector<JointBase*> joints_;
   std::vector<BogieGuide*> guides_;
+  std::vector<TriggerEvent> events_;  // this step's reports, kept to reuse the memory
   bool structureDirty_ = true;
 };
 

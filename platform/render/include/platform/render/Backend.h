@@ -94,13 +94,19 @@ class Backend {
   virtual void present() {}
   // RGBA copy of the last frame (target null) or of a render target.
   virtual std::shared_ptr<Texture> capture(const RenderTarget* target) = 0;
+  // False for a backend that draws nothing, whose passes then carry only the camera's clear and
+  // colours: no culling, levels of detail or shadows are worked out for it.
+  virtual bool drawsScene() const { return true; }
 };
 
 // Answers like a real backend but draws nothing: capture gives an image cleared to the colour
 // the first screen pass would clear to.
 class NullBackend final : public Backend {
  public:
+  // `sceneLists` false: the passes come without draw lists (headless runs have no use for them).
+  explicit NullBackend(bool sceneLists = true) : sceneLists_(sceneLists) {}
   std::string name() const override { return "null"; }
+  bool drawsScene() const override { return sceneLists_; }
   void beginFrame(int width, int height) override;
   void drawPass(const RenderPass& pass) override;
   void drawOverlays(const std::vector<const OverlayLayer*>&, int, int) override {}
@@ -112,6 +118,7 @@ class NullBackend final : public Backend {
   int width_ = 0, height_ = 0;
   Vec4 clear_{0, 0, 0, 1}, shownClear_{0, 0, 0, 1};
   bool clearSet_ = false;
+  bool sceneLists_ = true;
   long draws_ = 0;
 };
 

@@ -45,7 +45,16 @@ class MeshRenderer : public Component {
   }
 
  private:
+  friend class RenderSystem;
+  // The world box, kept until the transform, the mesh or its bounds change.
+  const Bounds& cachedWorldBounds(const Mesh& mesh) const;
   mutable Ref<MeshFilter> filter_;  // cached lookup; reads null if the filter goes
+  mutable const Mesh* boundsMesh_ = nullptr;
+  mutable std::uint64_t boundsVersion_ = 0;
+  mutable Bounds boundsLocal_, boundsWorld_;
+  // The level-of-detail choice of the pass numbered lodPass_: shown by some group's level.
+  std::uint64_t lodPass_ = 0;
+  bool lodShown_ = false;
 };
 
 }  // namespace platform::render

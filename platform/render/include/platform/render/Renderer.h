@@ -34,6 +34,8 @@ class RenderSystem final : public System {
 
   // Builds the pass of one camera (exposed for tests and the benchmark).
   void buildPass(const Camera& camera, RenderPass& pass);
+  // Only the camera's part of a pass: target, viewport, clear, matrices and colours.
+  void buildPassHeader(const Camera& camera, RenderPass& pass);
   std::shared_ptr<Texture> capture(const RenderTarget* target = nullptr);
 
   Backend& backend() { return *backend_; }
@@ -45,6 +47,7 @@ class RenderSystem final : public System {
   std::unique_ptr<Backend> backend_;
   RenderStats stats_;
   bool drewFrame_ = false;
+  std::uint64_t passStamp_ = 0;  // counts passes, so per-renderer choices know which pass made them
   RenderPass scratch_;
 };
 

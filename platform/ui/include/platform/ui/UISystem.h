@@ -45,7 +45,7 @@ class UISystem final : public System {
   // Pixels the pointer must travel before a press becomes a drag.
   float dragThreshold = 10.0f;
 
-  // One whole UI frame: layout, pointer events, layout again, draw lists.
+  // One whole UI frame: layout with draw lists, pointer events, and again after a handler ran.
   void update();
   void layout();
   void processPointers();
@@ -81,6 +81,7 @@ class UISystem final : public System {
   std::vector<CanvasPass> passes_;  // topmost canvas last
   std::vector<render::OverlayLayer> layers_;
   std::vector<std::unique_ptr<Track>> tracks_;
+  bool delivered_ = false;  // a pointer handler was called in this frame's pointer pass
 };
 
 }  // namespace platform::ui
