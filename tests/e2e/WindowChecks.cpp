@@ -98,6 +98,11 @@ TEST(WindowChecks, ThePhotoHoldsTheViewButNotThePanel) {
   ASSERT_EQ(shot->width, before->width);
   ASSERT_EQ(shot->height, before->height);
 
+  // Kept beside the other screenshots, to look at when this fails.
+  fs::create_directories(SCREENSHOT_DIR);
+  for (const auto& [image, name] : {std::pair{before, "photo_frame_before"}, std::pair{shot, "photo_saved"}, std::pair{after, "photo_frame_after"}})
+    EXPECT_TRUE(render::writePng(*image, (fs::path(SCREENSHOT_DIR) / (std::string(name) + ".png")).string(), run.error)) << run.error;
+
   long panelPixels = 0, viewPixels = 0;
   // With the panel: the frames before and after differ from the photo over the panel's parts,
   // and agree with it over the view around them (smoke and traffic move a little between).
