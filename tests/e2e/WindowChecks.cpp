@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "WindowRun.h"
+#include "cameras/FreeLookCam.h"
 #include "game/LobbyScene.h"
 #include "game/PhotoCapture.h"
 #include "game/SettingsManager.h"
@@ -74,6 +75,7 @@ TEST(WindowChecks, ThePhotoHoldsTheViewButNotThePanel) {
 
   // Just before PHOTO: the free-look rig is live and the panel with its controls on the screen.
   run.seconds(2.0f);
+  ASSERT_TRUE(run.engine.findObjectOfType<FreeLookCam>()) << "CAM did not bring the free-look rig";
   const auto before = run.frame();
   ASSERT_EQ(before->width, 1280);
   Mask panel(before->width, before->height), drawn(before->width, before->height);
@@ -117,7 +119,6 @@ TEST(WindowChecks, ThePhotoHoldsTheViewButNotThePanel) {
   EXPECT_GT(panelPixels, 1280 * 720 / 10) << "the panel covers a tenth of the screen";
   EXPECT_GT(viewPixels, 1280 * 720 / 3) << "the view shows around the panel";
 }
-
 
 // Free build started from the lobby after choosing a graphics level there.
 struct LevelRun {
