@@ -1,7 +1,8 @@
 #pragma once
-// The game in a real GL window (hidden; under Xvfb without a display), with every system the
-// desktop program runs and, when given, scripted input in the window's pixels. Each run opens
-// its own preference file and pictures folder and removes them when it ends.
+// The game played in a real GL window (hidden; under Xvfb without a display): unlike the
+// screenshot tests' ScreenshotWindow, with every system the desktop program runs (sound, effects,
+// ads, the gallery) and, when given, scripted input in the window's pixels. Each run opens its own
+// preference file and pictures folder and removes them when it ends.
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
