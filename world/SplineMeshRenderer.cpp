@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "platform/core/Engine.h"
@@ -161,8 +162,12 @@ void SplineMeshRenderer::ExtrudeMesh() {
     } else {
       ++_splitDepth;
       Ref<SplineMeshRenderer> self(this);
+      _resumeArmed = true;
       _spline->SplitSpline(splitIndex);
-      if (self) --_splitDepth;
+      if (self) {
+        --_splitDepth;
+        _resumeArmed = false;
+      }
       return;
     }
   }
@@ -281,9 +286,20 @@ void SplineMeshRenderer::ProceduralMeshGeneration(const std::vector<std::shared_
       continue;
     }
     if (!ScanBaseMesh(*base)) continue;
-    CreateMesh(exceeded, splitIndex);
+    SplineMesh* target = outputs[k]->Mesh();
+    GenerationRecord* record = nullptr;
+    bool mayResume = false;
+    if constexpr (std::is_same_v<T, SMR_GeneratedMesh>) {
+      if (_records.size() < baseMeshes.size()) _records.resize(baseMeshes.size());
+      record = &_records[k];
+      mayResume = _resumeArmed && record->complete && record->base == base && record->target == target;
+      record->complete = false;
+      record->base = base;
+      record->target = target;
+    }
+    CreateMesh(exceeded, splitIndex, record, mayResume);
     _scannedMesh = nullptr;
-    WriteOutputMesh(*outputs[k]->Mesh());
+    WriteOutputMesh(*target);
     if (exceeded) break;
   }
 }
@@ -336,12 +352,33 @@ void SplineMeshRenderer::ClearOutputLists() {
   _weldNext.clear();
 }
 
-void SplineMeshRenderer::CreateMesh(bool& exceeded, int& splitIndex) {
+void SplineMeshRenderer::CreateMesh(bool& exceeded, int& splitIndex, GenerationRecord* record, bool mayResume) {
   exceeded = false;
   if (!_spline || !_auxTransform1 || !_auxTransform2 || !_scannedMesh) return;
   _splineLength = _spline->Length();
   const std::vector<OrientedPoint> points = _spline->CalculateOrientedPoints(_baseMeshLength, true, 10.0f);
   _triangleWorldToLocal = transform().worldToLocal();
+  const Mat4 localToWorld = transform().localToWorld();
+  auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  // Kept segments: the recorded output is taken back and cut at the first segment that differs.
+  size_t kept = 0;
+  bool resuming = false;
+  if (record) {
+    resuming = mayResume && same(record->worldToLocal, _triangleWorldToLocal) &&
+               same(record->localToWorld, localToWorld) && same(record->offset, _meshOffset) &&
+               record->subMeshCount == _baseMesh_SubMeshCount && record->autoSplit == _autoSplit &&
+               record->verticesLimit == _verticesLimit && TakeBackRecordedOutput(*record);
+    if (!resuming) {
+      record->frames.clear();
+      record->marks.clear();
+    }
+    record->worldToLocal = _triangleWorldToLocal;
+    record->localToWorld = localToWorld;
+    record->offset = _meshOffset;
+    record->subMeshCount = _baseMesh_SubMeshCount;
+    record->autoSplit = _autoSplit;
+    record->verticesLimit = _verticesLimit;
+  }
   Transform& a1 = _auxTransform1->transform();
   Transform& a2 = _auxTransform2->transform();
   for (size_t i = 0; i + 1 < points.size(); ++i) {
@@ -351,14 +388,84 @@ void SplineMeshRenderer::CreateMesh(bool& exceeded, int& splitIndex) {
     a2.setPositionAndRotation(q.Position() + _meshOffset, math::lookRotation(q.Forward(), q.Up()));
     _triangleLocalToWorld_Start = a1.localToWorld();
     _triangleLocalToWorld_End = a2.localToWorld();
+    if (resuming) {
+      if (2 * i + 1 < record->frames.size() && same(record->frames[2 * i], _triangleLocalToWorld_Start) &&
+          same(record->frames[2 * i + 1], _triangleLocalToWorld_End)) {
+        kept = i + 1;
+        continue;
+      }
+      RewindOutputTo(*record, static_cast<int>(kept));
+      resuming = false;
+    }
+    if (record) MarkOutputSizes(record->marks);
     AddMeshSegment(*_scannedMesh, exceeded);
     if (exceeded) {
       // A limit hit inside the very first segment cannot be cured by splitting.
       splitIndex = i == 0 ? -1 : _spline->GetCurveStartingPointIndex(static_cast<int>(i));
       _meshGenerationMethod = MeshGenerationMethod::Manual;
-      return;
+      break;
+    }
+    if (record) {
+      record->frames.push_back(_triangleLocalToWorld_Start);
+      record->frames.push_back(_triangleLocalToWorld_End);
     }
   }
+  if (resuming) RewindOutputTo(*record, static_cast<int>(kept));
+  if (record) {
+    record->final.clear();
+    MarkOutputSizes(record->final);
+    record->complete = true;
+  }
+}
+
+// Vertex count, submeshes in use, then the index count of each of the base mesh's submeshes.
+void SplineMeshRenderer::MarkOutputSizes(std::vector<int>& into) const {
+  into.push_back(static_cast<int>(_vertices.size()));
+  into.push_back(_subMeshesUsed);
+  for (int s = 0; s < _baseMesh_SubMeshCount; ++s)
+    into.push_back(s < static_cast<int>(_subMeshTriangles.size()) ? static_cast<int>(_subMeshTriangles[s].size()) : 0);
+}
+
+// Moves the recorded generation's output back out of its mesh, if the mesh still holds exactly it.
+bool SplineMeshRenderer::TakeBackRecordedOutput(GenerationRecord& record) {
+  const int stride = 2 + record.subMeshCount;
+  if (static_cast<int>(record.final.size()) != stride) return false;
+  SplineMesh& m = *record.target;
+  const size_t n = static_cast<size_t>(record.final[0]);
+  const int used = record.final[1];
+  if (n < 2 || m.vertices.size() != n || m.normals.size() != n || m.uv.size() != n || m.tangents.size() != n ||
+      static_cast<int>(m.subMeshes.size()) != used || used > record.subMeshCount)
+    return false;
+  for (int s = 0; s < used; ++s)
+    if (static_cast<int>(m.subMeshes[s].size()) != record.final[2 + s]) return false;
+  _vertices.swap(m.vertices);
+  _normals.swap(m.normals);
+  _uvs.swap(m.uv);
+  _tangents.swap(m.tangents);
+  if (static_cast<int>(_subMeshTriangles.size()) < record.subMeshCount) _subMeshTriangles.resize(record.subMeshCount);
+  for (int s = 0; s < used; ++s) _subMeshTriangles[s].swap(m.subMeshes[s]);
+  _subMeshesUsed = used;
+  return true;
+}
+
+// Cuts the output back to its sizes at the start of `segment` and re-indexes the kept vertices
+// for welding in their original order, which rebuilds the lookup exactly as it stood then.
+void SplineMeshRenderer::RewindOutputTo(GenerationRecord& record, int segment) {
+  const int stride = 2 + record.subMeshCount;
+  const size_t at = static_cast<size_t>(segment) * stride;
+  const std::vector<int> mark(at < record.marks.size() ? record.marks.begin() + at : record.final.begin(),
+                              at < record.marks.size() ? record.marks.begin() + at + stride : record.final.end());
+  const size_t n = static_cast<size_t>(mark[0]);
+  _vertices.resize(n);
+  _normals.resize(n);
+  _uvs.resize(n);
+  _tangents.resize(n);
+  _subMeshesUsed = mark[1];
+  for (int s = 0; s < record.subMeshCount && s < static_cast<int>(_subMeshTriangles.size()); ++s)
+    _subMeshTriangles[s].resize(static_cast<size_t>(mark[2 + s]));
+  for (int v = 0; v < static_cast<int>(n); ++v) IndexVertex(v);
+  record.marks.resize(static_cast<size_t>(segment) * stride);
+  record.frames.resize(2 * static_cast<size_t>(segment));
 }
 
 void SplineMeshRenderer::AddMeshSegment(const SplineMesh& baseMesh, bool& exceeded) {

@@ -70,12 +70,30 @@ class SplineMeshRenderer : public platform::Component {
   void FetchReferences();
   void ScanGenerationProfile();
   void ConfigureLODGroup();
+  // What one visible level's last generation went through: the frames of each finished segment
+  // and the output sizes at each segment's start. When an auto split regenerates the shortened
+  // first part, the segments whose frames come out bit for bit the same are kept instead of bent
+  // again: a segment's output depends only on its frames and on the output before it.
+  struct GenerationRecord {
+    const SplineMesh* base = nullptr;
+    SplineMesh* target = nullptr;
+    Mat4 worldToLocal{1.0f}, localToWorld{1.0f};
+    Vec3 offset{0.0f};
+    bool complete = false, autoSplit = false;
+    int subMeshCount = 0, verticesLimit = 0;
+    std::vector<Mat4> frames;  // start and end frame of each finished segment
+    std::vector<int> marks;    // per segment start: vertices, submeshes used, then each submesh's indices
+    std::vector<int> final;    // the same sizes at the end of the generation
+  };
   template <class T>
   void ProceduralMeshGeneration(const std::vector<std::shared_ptr<SplineMesh>>& baseMeshes,
                                 std::vector<platform::Ref<T>>& outputs, bool& exceeded, int& splitIndex);
   bool ScanBaseMesh(const SplineMesh& mesh);
   void ClearOutputLists();
-  void CreateMesh(bool& exceeded, int& splitIndex);
+  void CreateMesh(bool& exceeded, int& splitIndex, GenerationRecord* record, bool mayResume);
+  void MarkOutputSizes(std::vector<int>& into) const;
+  bool TakeBackRecordedOutput(GenerationRecord& record);
+  void RewindOutputTo(GenerationRecord& record, int segment);
   void AddMeshSegment(const SplineMesh& baseMesh, bool& exceeded);
   void CreateTriangle(int s, bool& exceeded);
   void WriteOutputMesh(SplineMesh& mesh);
@@ -129,6 +147,8 @@ class SplineMeshRenderer : public platform::Component {
   // Weld lookup: output vertices chained per position cell, newest first.
   std::vector<int> _weldHeads, _weldNext;
   int _splitDepth = 0;
+  std::vector<GenerationRecord> _records;  // per visible level
+  bool _resumeArmed = false;               // only while this renderer's own auto split runs
 };
 
 }  // namespace Varnock::Splines
