@@ -54,25 +54,24 @@ SceneObject* newChild(SceneObject& parent, const std::string& name) {
 }
 
 constexpr float kWeldTolerance = 1e-10f;  // squared distance
-constexpr float kWeldCell = 1e-3f;        // lookup cell, wider than the tolerance
-constexpr int kWeldBuckets = 1 << 17;
+constexpr double kCellsPerUnit = 1e3;     // lookup cells of 1 mm, wider than the tolerance
+// How near a cell's side a point must be for the neighbouring cell to be searched as well: the
+// tolerance in cells, with a little to spare for rounding.
+constexpr double kCellMargin = 0.011;
 
-std::int64_t cellOf(float v) { return static_cast<std::int64_t>(std::floor(static_cast<double>(v) / kWeldCell)); }
-
-std::uint32_t bucketOf(std::int64_t x, std::int64_t y, std::int64_t z) {
-  const std::uint64_t h = static_cast<std::uint64_t>(x) * 73856093ull ^ static_cast<std::uint64_t>(y) * 19349663ull ^
-                          static_cast<std::uint64_t>(z) * 83492791ull;
-  return static_cast<std::uint32_t>((h ^ (h >> 29)) & (kWeldBuckets - 1));
+// floor() of a scaled coordinate, in cells; values past the integer range (or NaN, which never
+// welds) all go to cell 0, where insertion and search agree.
+std::int64_t cellOf(double scaled) {
+  if (!(std::fabs(scaled) < 4e18)) return 0;
+  const auto i = static_cast<std::int64_t>(scaled);
+  return static_cast<double>(i) > scaled ? i - 1 : i;
 }
 
-// What each base vertex of the segment being added welded to (or became), so its later corners
-// skip the search. A result stays right while it lies inside the search window: any other match
-// would be lower and would have been found the first time. Per thread, as generation is.
-struct SegmentWelds {
-  std::vector<int> of;  // output index per base vertex, -1 before its first triangle is done
-  int corner[3] = {-1, -1, -1};  // base vertex of each corner of the triangle being made
-};
-thread_local SegmentWelds t_welds;
+std::uint32_t bucketOf(std::int64_t x, std::int64_t y, std::int64_t z, std::uint32_t mask) {
+  const std::uint64_t h = static_cast<std::uint64_t>(x) * 73856093ull ^ static_cast<std::uint64_t>(y) * 19349663ull ^
+                          static_cast<std::uint64_t>(z) * 83492791ull;
+  return static_cast<std::uint32_t>(h ^ (h >> 29)) & mask;
+}
 
 }  // namespace
 
@@ -348,7 +347,6 @@ void SplineMeshRenderer::ClearOutputLists() {
   _tangents.clear();
   for (auto& t : _subMeshTriangles) t.clear();
   _subMeshesUsed = 0;
-  _weldHeads.assign(kWeldBuckets, -1);
   _weldNext.clear();
 }
 
@@ -359,6 +357,13 @@ void SplineMeshRenderer::CreateMesh(bool& exceeded, int& splitIndex, GenerationR
   const std::vector<OrientedPoint> points = _spline->CalculateOrientedPoints(_baseMeshLength, true, 10.0f);
   _triangleWorldToLocal = transform().worldToLocal();
   const Mat4 localToWorld = transform().localToWorld();
+  // Only the last base-mesh's worth of vertices is ever searched, so the table need only be a
+  // few times that; older entries stay behind in it and end every walk that reaches them.
+  std::uint32_t buckets = 1024;
+  while (buckets < 4u * static_cast<std::uint32_t>(_baseMesh_VertexCount) && buckets < (1u << 20)) buckets <<= 1;
+  _weldMask = buckets - 1;
+  _weldHeads.assign(buckets, -1);
+  _welds.assign(_baseMesh_VertexCount, -1);
   auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
   // Kept segments: the recorded output is taken back and cut at the first segment that differs.
   size_t kept = 0;
@@ -379,6 +384,18 @@ void SplineMeshRenderer::CreateMesh(bool& exceeded, int& splitIndex, GenerationR
     record->autoSplit = _autoSplit;
     record->verticesLimit = _verticesLimit;
   }
+  // Written once into storage sized for the whole output (or for as much as the limit allows).
+  const size_t segments = points.size() > 1 ? points.size() - 1 : 0;
+  const size_t limit = static_cast<size_t>(_autoSplit ? _verticesLimit : kMaxVertices) + 3;
+  const size_t vertexRoom = std::min(limit, segments * static_cast<size_t>(_baseMesh_VertexCount));
+  _vertices.reserve(vertexRoom);
+  _normals.reserve(vertexRoom);
+  _uvs.reserve(vertexRoom);
+  _tangents.reserve(vertexRoom);
+  _weldNext.reserve(vertexRoom);
+  if (static_cast<int>(_subMeshTriangles.size()) < _baseMesh_SubMeshCount) _subMeshTriangles.resize(_baseMesh_SubMeshCount);
+  for (int s = 0; s < _baseMesh_SubMeshCount; ++s)
+    _subMeshTriangles[s].reserve(std::min(segments * _scannedMesh->subMeshes[s].size(), 8 * limit));
   Transform& a1 = _auxTransform1->transform();
   Transform& a2 = _auxTransform2->transform();
   for (size_t i = 0; i + 1 < points.size(); ++i) {
@@ -463,7 +480,8 @@ void SplineMeshRenderer::RewindOutputTo(GenerationRecord& record, int segment) {
   _subMeshesUsed = mark[1];
   for (int s = 0; s < record.subMeshCount && s < static_cast<int>(_subMeshTriangles.size()); ++s)
     _subMeshTriangles[s].resize(static_cast<size_t>(mark[2 + s]));
-  for (int v = 0; v < static_cast<int>(n); ++v) IndexVertex(v);
+  _weldNext.clear();
+  for (int v = 0; v < static_cast<int>(n); ++v) IndexVertex(v, HomeBucket(_vertices[v]));
   record.marks.resize(static_cast<size_t>(segment) * stride);
   record.frames.resize(2 * static_cast<size_t>(segment));
 }
@@ -490,27 +508,23 @@ void SplineMeshRenderer::AddMeshSegment(const SplineMesh& baseMesh, bool& exceed
     const Vec3 gs = startDir * gb, ge = endDir * gb;
     _segmentTangents[v] = Vec4(toLocal * (gs + (ge - gs) * f), 0.0f);
   }
-  t_welds.of.assign(n, -1);
+  std::fill(_welds.begin(), _welds.end(), -1);
   for (int s = 0; s < baseMesh.subMeshCount(); ++s) {
     const std::vector<std::uint32_t>& indices = baseMesh.subMeshes[s];
     if (static_cast<int>(_subMeshTriangles.size()) < s + 1) _subMeshTriangles.resize(s + 1);
     _subMeshesUsed = std::max(_subMeshesUsed, s + 1);
     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
-      for (int c = 0; c < 3; ++c) {
-        const std::uint32_t v = indices[t + c];
-        t_welds.corner[c] = static_cast<int>(v);
-        _triangleVertices[c] = _segmentVertices[v];
-        _triangleNormals[c] = _segmentNormals[v];
-        _triangleTangents[c] = _segmentTangents[v];
-        _triangleUvs[c] = _baseMesh_uv[v];
-      }
-      CreateTriangle(s, exceeded);
+      CreateTriangle(s, &indices[t], exceeded);
       if (exceeded) return;
     }
   }
 }
 
-void SplineMeshRenderer::CreateTriangle(int s, bool& exceeded) {
+// One triangle of the segment from three base vertices: each corner welds to the lowest matching
+// output vertex among the last base-mesh's worth, or becomes a new one. What a base vertex welded
+// to (or became) is kept for its later corners: that result stays right while it lies inside the
+// search window, as any other match would be lower and would have been found the first time.
+void SplineMeshRenderer::CreateTriangle(int s, const std::uint32_t* corner, bool& exceeded) {
   const int count = static_cast<int>(_vertices.size());
   exceeded = _autoSplit ? count + 3 > _verticesLimit : count + 3 > kMaxVertices;
   if (exceeded) {
@@ -529,10 +543,12 @@ void SplineMeshRenderer::CreateTriangle(int s, bool& exceeded) {
   const int from = std::max(0, count - _baseMesh_VertexCount);
   std::vector<std::uint32_t>& triangles = _subMeshTriangles[s];
   int result[3];
+  std::uint32_t home[3];
+  int added = 0;
   for (int c = 0; c < 3; ++c) {
-    const int base = t_welds.corner[c];
-    const int known = base >= 0 && base < static_cast<int>(t_welds.of.size()) ? t_welds.of[base] : -1;
-    const int found = known >= from ? known : FindWeld(c, from);
+    const std::uint32_t v = corner[c];
+    const int known = _welds[v];
+    const int found = known >= from ? known : FindWeld(v, from, home[added]);
     if (found >= 0) {
       triangles.push_back(static_cast<std::uint32_t>(found));
       result[c] = found;
@@ -540,59 +556,64 @@ void SplineMeshRenderer::CreateTriangle(int s, bool& exceeded) {
     }
     result[c] = static_cast<int>(_vertices.size());
     triangles.push_back(static_cast<std::uint32_t>(_vertices.size()));
-    _vertices.push_back(_triangleVertices[c]);
-    _normals.push_back(_triangleNormals[c]);
-    _uvs.push_back(_triangleUvs[c]);
-    _tangents.push_back(_triangleTangents[c]);
+    _vertices.push_back(_segmentVertices[v]);
+    _normals.push_back(_segmentNormals[v]);
+    _uvs.push_back(_baseMesh_uv[v]);
+    _tangents.push_back(_segmentTangents[v]);
+    ++added;
   }
   // Corners of this triangle become weld candidates only for the triangles after it.
-  for (int v = count; v < static_cast<int>(_vertices.size()); ++v) IndexVertex(v);
-  for (int c = 0; c < 3; ++c)
-    if (const int base = t_welds.corner[c]; base >= 0 && base < static_cast<int>(t_welds.of.size()))
-      t_welds.of[base] = result[c];
+  for (int k = 0; k < added; ++k) IndexVertex(count + k, home[k]);
+  for (int c = 0; c < 3; ++c) _welds[corner[c]] = result[c];
 }
 
-void SplineMeshRenderer::IndexVertex(int index) {
-  const Vec3& p = _vertices[index];
-  const std::uint32_t b = bucketOf(cellOf(p.x), cellOf(p.y), cellOf(p.z));
-  if (static_cast<int>(_weldNext.size()) <= index) _weldNext.resize(index + 1, -1);
-  _weldNext[index] = _weldHeads[b];
-  _weldHeads[b] = index;
+std::uint32_t SplineMeshRenderer::HomeBucket(const Vec3& p) const {
+  return bucketOf(cellOf(static_cast<double>(p.x) * kCellsPerUnit), cellOf(static_cast<double>(p.y) * kCellsPerUnit),
+                  cellOf(static_cast<double>(p.z) * kCellsPerUnit), _weldMask);
+}
+
+void SplineMeshRenderer::IndexVertex(int index, std::uint32_t bucket) {
+  _weldNext.push_back(_weldHeads[bucket]);
+  _weldHeads[bucket] = index;
 }
 
 // The lowest output vertex in [from, count) whose position, normal and uv all lie within the
-// weld tolerance of corner c, or -1. Chains run newest first, so a walk stops below `from`.
-int SplineMeshRenderer::FindWeld(int c, int from) const {
-  const Vec3& p = _triangleVertices[c];
-  const Vec3& nrm = _triangleNormals[c];
-  const Vec2& uv = _triangleUvs[c];
-  const float margin = std::sqrt(kWeldTolerance) / kWeldCell;
-  std::int64_t lo[3], hi[3];
+// weld tolerance of base vertex v as bent for this segment, or -1; `home` gets the bucket of its
+// own cell. Chains run newest first, so a walk stops below `from`.
+int SplineMeshRenderer::FindWeld(std::uint32_t v, int from, std::uint32_t& home) const {
+  const Vec3& p = _segmentVertices[v];
+  const Vec3& nrm = _segmentNormals[v];
+  const Vec2& uv = _baseMesh_uv[v];
+  std::int64_t cell[3], lo[3], hi[3];
+  bool straddles = false;
   for (int a = 0; a < 3; ++a) {
-    const double scaled = static_cast<double>(p[a]) / kWeldCell;
-    const double cell = std::floor(scaled);
-    const double frac = scaled - cell;
-    lo[a] = static_cast<std::int64_t>(cell) - (frac < margin ? 1 : 0);
-    hi[a] = static_cast<std::int64_t>(cell) + (frac > 1.0 - margin ? 1 : 0);
+    const double scaled = static_cast<double>(p[a]) * kCellsPerUnit;
+    cell[a] = cellOf(scaled);
+    const double frac = scaled - static_cast<double>(cell[a]);
+    lo[a] = cell[a] - (frac < kCellMargin ? 1 : 0);
+    hi[a] = cell[a] + (frac > 1.0 - kCellMargin ? 1 : 0);
+    straddles |= lo[a] != hi[a];
   }
+  home = bucketOf(cell[0], cell[1], cell[2], _weldMask);
   int best = -1;
-  std::uint32_t seen[8];
-  int seenCount = 0;
+  auto walk = [&](std::uint32_t b) {
+    for (int w = _weldHeads[b]; w >= from; w = _weldNext[w]) {
+      const Vec3 dp = _vertices[w] - p;
+      const Vec3 dn = _normals[w] - nrm;
+      const Vec2 du = _uvs[w] - uv;
+      if (glm::dot(dp, dp) <= kWeldTolerance && glm::dot(dn, dn) <= kWeldTolerance &&
+          glm::dot(du, du) <= kWeldTolerance && (best < 0 || w < best))
+        best = w;
+    }
+  };
+  if (!straddles) {
+    walk(home);
+    return best;
+  }
+  // Near a side: every cell the tolerance reaches (a bucket met twice only repeats the same minimum).
   for (std::int64_t x = lo[0]; x <= hi[0]; ++x)
     for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
-      for (std::int64_t z = lo[2]; z <= hi[2]; ++z) {
-        const std::uint32_t b = bucketOf(x, y, z);
-        if (std::find(seen, seen + seenCount, b) != seen + seenCount) continue;
-        seen[seenCount++] = b;
-        for (int v = _weldHeads[b]; v >= from; v = _weldNext[v]) {
-          const Vec3 dp = _vertices[v] - p;
-          const Vec3 dn = _normals[v] - nrm;
-          const Vec2 du = _uvs[v] - uv;
-          if (glm::dot(dp, dp) <= kWeldTolerance && glm::dot(dn, dn) <= kWeldTolerance &&
-              glm::dot(du, du) <= kWeldTolerance && (best < 0 || v < best))
-            best = v;
-        }
-      }
+      for (std::int64_t z = lo[2]; z <= hi[2]; ++z) walk(bucketOf(x, y, z, _weldMask));
   return best;
 }
 

@@ -95,12 +95,13 @@ class SplineMeshRenderer : public platform::Component {
   bool TakeBackRecordedOutput(GenerationRecord& record);
   void RewindOutputTo(GenerationRecord& record, int segment);
   void AddMeshSegment(const SplineMesh& baseMesh, bool& exceeded);
-  void CreateTriangle(int s, bool& exceeded);
+  void CreateTriangle(int s, const std::uint32_t* corner, bool& exceeded);
   void WriteOutputMesh(SplineMesh& mesh);
   bool SplineUsable() const;
   void WriteCentreLines(const std::vector<std::shared_ptr<SplineMesh>>& baseMeshes);
-  int FindWeld(int corner, int from) const;
-  void IndexVertex(int index);
+  int FindWeld(std::uint32_t baseVertex, int from, std::uint32_t& home) const;
+  std::uint32_t HomeBucket(const Vec3& p) const;
+  void IndexVertex(int index, std::uint32_t bucket);
 
   platform::Ref<Spline> _spline;
   MeshGenerationMethod _meshGenerationMethod = MeshGenerationMethod::Manual;
@@ -129,10 +130,6 @@ class SplineMeshRenderer : public platform::Component {
   const SplineMesh* _scannedMesh = nullptr;
 
   // The segment and triangle being bent (working buffers, reused).
-  std::vector<std::uint32_t> _segmentIndices;
-  Vec3 _triangleVertices[3], _triangleNormals[3];
-  Vec2 _triangleUvs[3];
-  Vec4 _triangleTangents[3];
   Mat4 _triangleLocalToWorld_Start{1.0f}, _triangleLocalToWorld_End{1.0f}, _triangleWorldToLocal{1.0f};
   // Every base vertex bent once per segment; the triangles' corners read from here.
   std::vector<Vec3> _segmentVertices, _segmentNormals;
@@ -146,6 +143,8 @@ class SplineMeshRenderer : public platform::Component {
   int _subMeshesUsed = 0;
   // Weld lookup: output vertices chained per position cell, newest first.
   std::vector<int> _weldHeads, _weldNext;
+  std::uint32_t _weldMask = 0;
+  std::vector<int> _welds;  // per base vertex: what it welded to (or became) in this segment, or -1
   int _splitDepth = 0;
   std::vector<GenerationRecord> _records;  // per visible level
   bool _resumeArmed = false;               // only while this renderer's own auto split runs
