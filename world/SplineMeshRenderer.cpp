@@ -59,6 +59,9 @@ constexpr double kCellsPerUnit = 1e3;     // lookup cells of 1 mm, wider than th
 // tolerance in cells, with a little to spare for rounding.
 constexpr double kCellMargin = 0.011;
 
+// Four floats worked on at once (one vertex per lane), by the compiler's vector extension.
+typedef float F4 __attribute__((vector_size(16)));
+
 // floor() of a scaled coordinate, in cells; values past the integer range (or NaN, which never
 // welds) all go to cell 0, where insertion and search agree.
 std::int64_t cellOf(double scaled) {
@@ -332,6 +335,22 @@ bool SplineMeshRenderer::ScanBaseMesh(const SplineMesh& mesh) {
     _baseMeshMaxZ = std::max(_baseMeshMaxZ, v.z);
   }
   _baseMeshLength = _baseMeshMaxZ - _baseMeshMinZ;
+  // The base mesh by component for bending; the depth of each vertex as a share of the length.
+  const size_t N = (static_cast<size_t>(n) + 3) & ~static_cast<size_t>(3);
+  _baseStride = N;
+  _baseSoA.assign(N * 9, 0.0f);
+  const float range = _baseMeshMaxZ - _baseMeshMinZ;
+  for (size_t v = 0; v < static_cast<size_t>(n); ++v) {
+    _baseSoA[v] = _baseMesh_vertices[v].x;
+    _baseSoA[N + v] = _baseMesh_vertices[v].y;
+    _baseSoA[2 * N + v] = _baseMesh_normals[v].x;
+    _baseSoA[3 * N + v] = _baseMesh_normals[v].y;
+    _baseSoA[4 * N + v] = _baseMesh_normals[v].z;
+    _baseSoA[5 * N + v] = _baseMesh_tangents[v].x;
+    _baseSoA[6 * N + v] = _baseMesh_tangents[v].y;
+    _baseSoA[7 * N + v] = _baseMesh_tangents[v].z;
+    _baseSoA[8 * N + v] = std::clamp((_baseMesh_vertices[v].z - _baseMeshMinZ) / range, 0.0f, 1.0f);
+  }
   // Frames one base-mesh length apart: a mesh with no depth would never advance along the spline.
   if (!(_baseMeshLength > 1e-4f) || !std::isfinite(_baseMeshLength)) {
     log::warning(mesh.name + " has no length along z. Mesh segment must have a length for mesh generation to work.");
@@ -486,28 +505,91 @@ void SplineMeshRenderer::RewindOutputTo(GenerationRecord& record, int segment) {
   record.frames.resize(2 * static_cast<size_t>(segment));
 }
 
-void SplineMeshRenderer::AddMeshSegment(const SplineMesh& baseMesh, bool& exceeded) {
-  // Bend every base vertex once for this segment; triangles share their corners' results.
-  const glm::mat3 startDir(_triangleLocalToWorld_Start), endDir(_triangleLocalToWorld_End),
-      toLocal(_triangleWorldToLocal);
+// Bends every base vertex once for this segment; triangles share their corners' results. Written
+// out per component, one vertex per lane, with each product and sum in the order the matrix and
+// vector operators use, so the results are the same bits as bending one vertex at a time:
+// a 4x4 product is (c0 x + c1 y) + (c2 z + c3 w), a 3x3 one (c0 x + c1 y) + c2 z.
+void SplineMeshRenderer::BendSegment() {
   const int n = _baseMesh_VertexCount;
+  const Mat4& S = _triangleLocalToWorld_Start;
+  const Mat4& E = _triangleLocalToWorld_End;
+  const Mat4& W = _triangleWorldToLocal;
+  const size_t N = _baseStride;  // n rounded up to whole lanes; the padding is bent and ignored
+  _bent.resize(N * 9);
+  float* out = _bent.data();
+  const float* in = _baseSoA.data();
+  const float *bx = in, *by = in + N, *nx = in + 2 * N, *ny = in + 3 * N, *nz = in + 4 * N, *tx = in + 5 * N,
+              *ty = in + 6 * N, *tz = in + 7 * N, *fz = in + 8 * N;
+  const float one = 1.0f;
+  auto load = [](const float* p) {
+    F4 x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
+  };
+  auto store = [](float* p, F4 x) { std::memcpy(p, &x, sizeof x); };
+  for (int r = 0; r < 3; ++r) {
+    const F4 s0 = F4{} + S[0][r], s1 = F4{} + S[1][r], s2 = F4{} + S[2][r];
+    const F4 e0 = F4{} + E[0][r], e1 = F4{} + E[1][r], e2 = F4{} + E[2][r];
+    // The cross-section point has z 0 and w 1; both products stay, as they do in the 4x4 product.
+    const F4 sc = F4{} + (S[2][r] * 0.0f + S[3][r] * one), ec = F4{} + (E[2][r] * 0.0f + E[3][r] * one);
+    float* px = out + r * N;
+    float* pn = out + (3 + r) * N;
+    float* pt = out + (6 + r) * N;
+    for (size_t v = 0; v < N; v += 4) {
+      const F4 f = load(fz + v);
+      const F4 x = load(bx + v), y = load(by + v);
+      const F4 ps = (s0 * x + s1 * y) + sc;
+      const F4 pe = (e0 * x + e1 * y) + ec;
+      store(px + v, ps + (pe - ps) * f);
+      const F4 a = load(nx + v), b = load(ny + v), c = load(nz + v);
+      const F4 ns = (s0 * a + s1 * b) + s2 * c;
+      const F4 ne = (e0 * a + e1 * b) + e2 * c;
+      store(pn + v, ns + (ne - ns) * f);
+      const F4 g = load(tx + v), h = load(ty + v), k = load(tz + v);
+      const F4 gs = (s0 * g + s1 * h) + s2 * k;
+      const F4 ge = (e0 * g + e1 * h) + e2 * k;
+      store(pt + v, gs + (ge - gs) * f);
+    }
+  }
+  // Into the renderer's frame.
   _segmentVertices.resize(n);
   _segmentNormals.resize(n);
   _segmentTangents.resize(n);
-  const float range = _baseMeshMaxZ - _baseMeshMinZ;
-  for (int v = 0; v < n; ++v) {
-    const Vec3& b = _baseMesh_vertices[v];
-    const float f = std::clamp((b.z - _baseMeshMinZ) / range, 0.0f, 1.0f);
-    const Vec4 cross(b.x, b.y, 0.0f, 1.0f);
-    const Vec3 ps(_triangleLocalToWorld_Start * cross), pe(_triangleLocalToWorld_End * cross);
-    _segmentVertices[v] = Vec3(_triangleWorldToLocal * Vec4(ps + (pe - ps) * f, 1.0f));
-    const Vec3& nb = _baseMesh_normals[v];
-    const Vec3 ns = startDir * nb, ne = endDir * nb;
-    _segmentNormals[v] = toLocal * (ns + (ne - ns) * f);
-    const Vec3 gb(_baseMesh_tangents[v]);
-    const Vec3 gs = startDir * gb, ge = endDir * gb;
-    _segmentTangents[v] = Vec4(toLocal * (gs + (ge - gs) * f), 0.0f);
+  const float *qx = out, *qy = out + N, *qz = out + 2 * N;
+  const float *mx = out + 3 * N, *my = out + 4 * N, *mz = out + 5 * N;
+  const float *gx = out + 6 * N, *gy = out + 7 * N, *gz = out + 8 * N;
+  const size_t count = static_cast<size_t>(n);
+  F4 w0[3], w1[3], w2[3], wc[3];
+  for (int r = 0; r < 3; ++r) {
+    w0[r] = F4{} + W[0][r];
+    w1[r] = F4{} + W[1][r];
+    w2[r] = F4{} + W[2][r];
+    wc[r] = F4{} + W[3][r] * one;
   }
+  Vec3* sv = _segmentVertices.data();
+  Vec3* sn = _segmentNormals.data();
+  Vec4* st = _segmentTangents.data();
+  for (size_t v = 0; v < count; v += 4) {
+    const F4 x = load(qx + v), y = load(qy + v), z = load(qz + v);
+    const F4 a = load(mx + v), b = load(my + v), c = load(mz + v);
+    const F4 g = load(gx + v), h = load(gy + v), k = load(gz + v);
+    F4 p[3], q[3], t[3];
+    for (int r = 0; r < 3; ++r) {
+      p[r] = (w0[r] * x + w1[r] * y) + (w2[r] * z + wc[r]);
+      q[r] = (w0[r] * a + w1[r] * b) + w2[r] * c;
+      t[r] = (w0[r] * g + w1[r] * h) + w2[r] * k;
+    }
+    const size_t lanes = std::min<size_t>(4, count - v);
+    for (size_t i = 0; i < lanes; ++i) {
+      sv[v + i] = Vec3(p[0][i], p[1][i], p[2][i]);
+      sn[v + i] = Vec3(q[0][i], q[1][i], q[2][i]);
+      st[v + i] = Vec4(t[0][i], t[1][i], t[2][i], 0.0f);
+    }
+  }
+}
+
+void SplineMeshRenderer::AddMeshSegment(const SplineMesh& baseMesh, bool& exceeded) {
+  BendSegment();
   std::fill(_welds.begin(), _welds.end(), -1);
   for (int s = 0; s < baseMesh.subMeshCount(); ++s) {
     const std::vector<std::uint32_t>& indices = baseMesh.subMeshes[s];

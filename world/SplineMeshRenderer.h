@@ -95,6 +95,7 @@ class SplineMeshRenderer : public platform::Component {
   bool TakeBackRecordedOutput(GenerationRecord& record);
   void RewindOutputTo(GenerationRecord& record, int segment);
   void AddMeshSegment(const SplineMesh& baseMesh, bool& exceeded);
+  void BendSegment();
   void CreateTriangle(int s, const std::uint32_t* corner, bool& exceeded);
   void WriteOutputMesh(SplineMesh& mesh);
   bool SplineUsable() const;
@@ -127,6 +128,9 @@ class SplineMeshRenderer : public platform::Component {
   std::vector<Vec3> _baseMesh_vertices, _baseMesh_normals;
   std::vector<Vec4> _baseMesh_tangents;
   std::vector<Vec2> _baseMesh_uv;
+  std::vector<float> _baseSoA;  // x, y, normal, tangent and depth share of each vertex, by component
+  std::vector<float> _bent;     // the segment bent in world space, by component
+  size_t _baseStride = 0;       // components per list in both, rounded up to whole lanes
   const SplineMesh* _scannedMesh = nullptr;
 
   // The segment and triangle being bent (working buffers, reused).
