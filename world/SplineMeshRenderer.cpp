@@ -67,7 +67,7 @@ typedef float F4 __attribute__((vector_size(16)));
 std::int64_t cellOf(double scaled) {
   if (!(std::fabs(scaled) < 4e18)) return 0;
   const auto i = static_cast<std::int64_t>(scaled);
-  return static_cast<double>(i) > scaled ? i - 1 : i;
+  return i - static_cast<std::int64_t>(static_cast<double>(i) > scaled);  // no branch: signs are a coin toss
 }
 
 std::uint32_t bucketOf(std::int64_t x, std::int64_t y, std::int64_t z, std::uint32_t mask) {
@@ -591,62 +591,71 @@ void SplineMeshRenderer::BendSegment() {
 void SplineMeshRenderer::AddMeshSegment(const SplineMesh& baseMesh, bool& exceeded) {
   BendSegment();
   std::fill(_welds.begin(), _welds.end(), -1);
+  // Each triangle's corners weld to the lowest matching output vertex among the last base-mesh's
+  // worth, or become new ones. What a base vertex welded to (or became) is kept for its later
+  // corners: that result stays right while it lies inside the search window, as any other match
+  // would be lower and would have been found the first time.
+  const int limit = _autoSplit ? _verticesLimit : kMaxVertices;
+  const int n = _baseMesh_VertexCount;
+  int* welds = _welds.data();
   for (int s = 0; s < baseMesh.subMeshCount(); ++s) {
     const std::vector<std::uint32_t>& indices = baseMesh.subMeshes[s];
     if (static_cast<int>(_subMeshTriangles.size()) < s + 1) _subMeshTriangles.resize(s + 1);
     _subMeshesUsed = std::max(_subMeshesUsed, s + 1);
-    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
-      CreateTriangle(s, &indices[t], exceeded);
-      if (exceeded) return;
+    std::vector<std::uint32_t>& triangles = _subMeshTriangles[s];
+    const std::uint32_t* corner = indices.data();
+    for (size_t t = 0; t + 2 < indices.size(); t += 3, corner += 3) {
+      const int count = static_cast<int>(_vertices.size());
+      if (count + 3 > limit) {
+        exceeded = true;
+        ReportVertexLimit();
+        return;
+      }
+      const int from = std::max(0, count - n);
+      int result[3];
+      std::uint32_t home[3];
+      int added = 0;
+      for (int c = 0; c < 3; ++c) {
+        const std::uint32_t v = corner[c];
+        const int known = welds[v];
+        if (known >= from) {
+          result[c] = known;
+          continue;
+        }
+        const int found = FindWeld(v, from, home[added]);
+        if (found >= 0) {
+          result[c] = found;
+          continue;
+        }
+        result[c] = count + added;
+        _vertices.push_back(_segmentVertices[v]);
+        _normals.push_back(_segmentNormals[v]);
+        _uvs.push_back(_baseMesh_uv[v]);
+        _tangents.push_back(_segmentTangents[v]);
+        ++added;
+      }
+      triangles.push_back(static_cast<std::uint32_t>(result[0]));
+      triangles.push_back(static_cast<std::uint32_t>(result[1]));
+      triangles.push_back(static_cast<std::uint32_t>(result[2]));
+      // Corners of this triangle become weld candidates only for the triangles after it.
+      for (int k = 0; k < added; ++k) IndexVertex(count + k, home[k]);
+      for (int c = 0; c < 3; ++c) welds[corner[c]] = result[c];
     }
   }
+  exceeded = false;
 }
 
-// One triangle of the segment from three base vertices: each corner welds to the lowest matching
-// output vertex among the last base-mesh's worth, or becomes a new one. What a base vertex welded
-// to (or became) is kept for its later corners: that result stays right while it lies inside the
-// search window, as any other match would be lower and would have been found the first time.
-void SplineMeshRenderer::CreateTriangle(int s, const std::uint32_t* corner, bool& exceeded) {
-  const int count = static_cast<int>(_vertices.size());
-  exceeded = _autoSplit ? count + 3 > _verticesLimit : count + 3 > kMaxVertices;
-  if (exceeded) {
-    if (_autoSplit) {
-      log::warning("Vertices limit reached. Auto split triggered.");
-    } else {
-      std::string text =
-          "Meshes cannot have more than 65000 vertices. \nIf you need to go even further, please use the Split Spline "
-          "operation to reduce the size of your spline and keep building using the newly created spline OR enable "
-          "the Auto Split Property";
-      if (_meshGenerationMethod == MeshGenerationMethod::Realtime) text += "\nRealtime mesh generation disabled.";
-      log::warning(text);
-    }
+void SplineMeshRenderer::ReportVertexLimit() const {
+  if (_autoSplit) {
+    log::warning("Vertices limit reached. Auto split triggered.");
     return;
   }
-  const int from = std::max(0, count - _baseMesh_VertexCount);
-  std::vector<std::uint32_t>& triangles = _subMeshTriangles[s];
-  int result[3];
-  std::uint32_t home[3];
-  int added = 0;
-  for (int c = 0; c < 3; ++c) {
-    const std::uint32_t v = corner[c];
-    const int known = _welds[v];
-    const int found = known >= from ? known : FindWeld(v, from, home[added]);
-    if (found >= 0) {
-      triangles.push_back(static_cast<std::uint32_t>(found));
-      result[c] = found;
-      continue;
-    }
-    result[c] = static_cast<int>(_vertices.size());
-    triangles.push_back(static_cast<std::uint32_t>(_vertices.size()));
-    _vertices.push_back(_segmentVertices[v]);
-    _normals.push_back(_segmentNormals[v]);
-    _uvs.push_back(_baseMesh_uv[v]);
-    _tangents.push_back(_segmentTangents[v]);
-    ++added;
-  }
-  // Corners of this triangle become weld candidates only for the triangles after it.
-  for (int k = 0; k < added; ++k) IndexVertex(count + k, home[k]);
-  for (int c = 0; c < 3; ++c) _welds[corner[c]] = result[c];
+  std::string text =
+      "Meshes cannot have more than 65000 vertices. \nIf you need to go even further, please use the Split Spline "
+      "operation to reduce the size of your spline and keep building using the newly created spline OR enable "
+      "the Auto Split Property";
+  if (_meshGenerationMethod == MeshGenerationMethod::Realtime) text += "\nRealtime mesh generation disabled.";
+  log::warning(text);
 }
 
 std::uint32_t SplineMeshRenderer::HomeBucket(const Vec3& p) const {

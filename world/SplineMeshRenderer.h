@@ -96,7 +96,7 @@ class SplineMeshRenderer : public platform::Component {
   void RewindOutputTo(GenerationRecord& record, int segment);
   void AddMeshSegment(const SplineMesh& baseMesh, bool& exceeded);
   void BendSegment();
-  void CreateTriangle(int s, const std::uint32_t* corner, bool& exceeded);
+  void ReportVertexLimit() const;
   void WriteOutputMesh(SplineMesh& mesh);
   bool SplineUsable() const;
   void WriteCentreLines(const std::vector<std::shared_ptr<SplineMesh>>& baseMeshes);
