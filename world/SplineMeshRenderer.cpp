@@ -76,6 +76,17 @@ std::uint32_t bucketOf(std::int64_t x, std::int64_t y, std::int64_t z, std::uint
   return static_cast<std::uint32_t>(h ^ (h >> 29)) & mask;
 }
 
+// Working buffers lent to whichever renderer is generating on this thread, so that each new piece
+// of a split spline does not fault in fresh pages for them.
+struct WorkingBuffers {
+  std::vector<Vec3> baseVertices, baseNormals, segmentVertices, segmentNormals;
+  std::vector<Vec4> baseTangents, segmentTangents;
+  std::vector<Vec2> baseUv;
+  std::vector<float> baseSoA, bent;
+  std::vector<int> weldHeads, weldNext, welds;
+};
+thread_local WorkingBuffers t_working;
+
 }  // namespace
 
 // ---- properties ------------------------------------------------------------------------------------
@@ -271,11 +282,33 @@ void SplineMeshRenderer::ConfigureLODGroup() {
   _LODGroup->recalculateBounds();
 }
 
+void SplineMeshRenderer::SwapWorkingBuffers() {
+  WorkingBuffers& w = t_working;
+  _baseMesh_vertices.swap(w.baseVertices);
+  _baseMesh_normals.swap(w.baseNormals);
+  _baseMesh_tangents.swap(w.baseTangents);
+  _baseMesh_uv.swap(w.baseUv);
+  _baseSoA.swap(w.baseSoA);
+  _bent.swap(w.bent);
+  _segmentVertices.swap(w.segmentVertices);
+  _segmentNormals.swap(w.segmentNormals);
+  _segmentTangents.swap(w.segmentTangents);
+  _weldHeads.swap(w.weldHeads);
+  _weldNext.swap(w.weldNext);
+  _welds.swap(w.welds);
+}
+
 template <class T>
 void SplineMeshRenderer::ProceduralMeshGeneration(const std::vector<std::shared_ptr<SplineMesh>>& baseMeshes,
                                                   std::vector<Ref<T>>& outputs, bool& exceeded, int& splitIndex) {
   exceeded = false;
   splitIndex = 0;
+  // Borrowed for the loop and handed back after it; nothing in the loop generates another mesh.
+  SwapWorkingBuffers();
+  struct GiveBack {
+    SplineMeshRenderer* r;
+    ~GiveBack() { r->SwapWorkingBuffers(); }
+  } giveBack{this};
   for (size_t k = 0; k < outputs.size() && k < baseMeshes.size(); ++k) {
     FetchReferences();
     if (!_auxTransform1 || !outputs[k]) continue;

@@ -89,6 +89,7 @@ class SplineMeshRenderer : public platform::Component {
   void ProceduralMeshGeneration(const std::vector<std::shared_ptr<SplineMesh>>& baseMeshes,
                                 std::vector<platform::Ref<T>>& outputs, bool& exceeded, int& splitIndex);
   bool ScanBaseMesh(const SplineMesh& mesh);
+  void SwapWorkingBuffers();
   void ClearOutputLists();
   void CreateMesh(bool& exceeded, int& splitIndex, GenerationRecord* record, bool mayResume);
   void MarkOutputSizes(std::vector<int>& into) const;
