@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "common/RatioReporter.h"
 #include "platform/core/Core.h"
 #include "world/SMR_MeshGenerationProfile.h"
@@ -106,21 +108,33 @@ std::vector<std::uint8_t> outputBytes(Engine& engine) {
   return bytes;
 }
 
+long minorFaults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
+}
+
 void Generate(benchmark::State& state) {
   const float metres = static_cast<float>(state.range(0));
   log::setEcho(false);
   size_t vertices = 0;
+  long faults = 0;
   for (auto _ : state) {
     state.PauseTiming();
     Scene sc = makeScene(metres, profile());
+    const long before = minorFaults();
     state.ResumeTiming();
     sc.renderer->SetMeshGenerationProfile(profile());
     state.PauseTiming();
+    faults += minorFaults() - before;
     vertices = outputBytes(*sc.engine).size();
     sc = Scene{};
     state.ResumeTiming();
   }
   state.counters["output_MB"] = static_cast<double>(vertices) / 1e6;
+  // Fresh pages the generation itself touched (the copy's destination is touched before it is timed).
+  state.counters["faults_per_m"] =
+      static_cast<double>(faults) / (static_cast<double>(state.iterations()) * static_cast<double>(metres));
 }
 
 // FNV-1a of the output of each length, printed so that two builds can be seen to generate the same bytes.
