@@ -1,6 +1,8 @@
-// The game scene in a window: one screenshot from each camera rig with the train driving, at the
-// phone-landscape sizes the panel is laid out for.
+// The game scene in a window: one screenshot from each camera rig with the train driving (at the
+// larger size the chase and free-look rigs), at the phone-landscape sizes the panel is laid out for.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "ScreenshotWindow.h"
 #include "cameras/CamController.h"
@@ -24,8 +26,11 @@ void shoot(int width, int height, bool everyRig) {
   panel->accelerationSlider->setValue(8);  // full throttle, so the shots show a moving train
   auto* cams = w.engine.findObjectOfType<CamController>();
   ASSERT_NE(cams, nullptr);
-  const int rigs = everyRig ? static_cast<int>(cams->cams.size()) : 1;
-  for (int r = 0; r < rigs; ++r) {
+  // Every rig, or the chase rig and the free-look one with its own controls (the last).
+  std::vector<int> rigs;
+  for (int r = 0; r < static_cast<int>(cams->cams.size()); ++r)
+    if (everyRig || r == 0 || r + 1 == static_cast<int>(cams->cams.size())) rigs.push_back(r);
+  for (int r : rigs) {
     cams->currentCam = r;
     cams->SetCam();
     w.frames(120);
@@ -34,6 +39,6 @@ void shoot(int width, int height, bool everyRig) {
 }
 
 TEST(GameScreenshots, EveryRigAt1280x720) { shoot(1280, 720, true); }
-TEST(GameScreenshots, ChaseRigAt2400x1080) { shoot(2400, 1080, false); }
+TEST(GameScreenshots, ChaseAndFreeLookRigsAt2400x1080) { shoot(2400, 1080, false); }
 
 }  // namespace
