@@ -179,6 +179,7 @@ bool Session::frame() {
     s.frameLimit = -1;
   }
   s.engine.frame(dt);
+  if (o.traceState) std::printf("%s\n", game::traceStateLine(s.engine, s.frame).c_str());
   s.gameSeconds += dt;
   ++s.frame;
   if (o.stats) s.stats.add(s.engine.lastFrameStats(), s.display->renderer().stats());
