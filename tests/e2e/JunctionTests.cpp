@@ -375,7 +375,7 @@ TEST(JunctionsView, TheMapButtonOpensTheMapWithEverySwitchButtonOnIt) {
     EXPECT_TRUE(map->activeInHierarchy());
     const auto buttons = run.engine.findObjectsOfType<TrackSwitchButton>();
     EXPECT_EQ(buttons.size(), run.engine.findObjectsOfType<RailroadSwitch_v3>().size());
-    EXPECT_EQ(buttons.size(), 5u);  // the yard's four and the turntable's
+    EXPECT_EQ(buttons.size(), 6u);  // the yard's four, the turntable's and the loop line's
     for (auto* b : buttons) EXPECT_TRUE(b->sceneObject().activeInHierarchy()) << b->switchRail->sceneObject().path();
     mapButton->getComponent<ui::Button>()->press();
     run.frames(2);

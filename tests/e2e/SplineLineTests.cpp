@@ -17,6 +17,7 @@
 #include "track/RailroadSwitch_v3.h"
 #include "track/RouteManager.h"
 #include "track/TrackSwitchButton.h"
+#include "track/TrackSwitchUIManager.h"
 #include "track/TrainDoorsController.h"
 #include "track/TrainStationController.h"
 
@@ -78,8 +79,10 @@ EndState runLine(unsigned seed, bool check) {
   }
   // The switch's own button on the overlay.
   Button* button = nullptr;
-  for (TrackSwitchButton* b : run.engine.findObjectsOfType<TrackSwitchButton>())
-    if (b->switchRail.get() == sw) button = b->sceneObject().getComponent<Button>();
+  // (Hidden buttons are found through the overlay, which holds every one.)
+  if (TrackSwitchUIManager::instance)
+    for (auto& entry : TrackSwitchUIManager::instance->btns)
+      if (entry.btn && entry.btn->switchRail.get() == sw) button = entry.btn->sceneObject().getComponent<Button>();
   if (!loco || !sw || !station || !button || vehicles.size() != 4) {
     ADD_FAILURE() << "the loop line's train, switch, station controller or button is missing";
     return end;

@@ -35,7 +35,7 @@ const char* kBranchProfile = "track/track_branch_profile.json";
 
 // Ids of the line's own objects, clear of the rest of the game scene (the train's vehicles take
 // 1000 ids each from TRAIN).
-enum : int { LINE = 700000, SWITCH, SWITCH_COMPONENT, TRIGGER, STOP, TRAIN = 710000 };
+enum : int { LINE = 700000, SWITCH, SWITCH_COMPONENT, TRIGGER, STOP, TRAIN_HOLDER, TRAIN = 710000 };
 constexpr int kLocoComponent = 999, kWagonComponent = 998, kDoorsComponent = 997;  // inside each vehicle's id block
 
 std::vector<Vec3> straightChain(Vec3 a, Vec3 b) { return {a, a + (b - a) / 3.0f, a + (b - a) * (2.0f / 3.0f), b}; }
@@ -128,6 +128,15 @@ bool splineVehicle(const std::string& contentDir, const std::string& path, int o
     o["children"] = kept;
   };
   strip(strip, t);
+  // Smoke and sparks with seeds of their own: an emitter without one draws it from the run's
+  // random numbers as it is made, before the free-build train is assembled.
+  int emitterSeed = offset;
+  auto seedEmitters = [&](auto&& self, json& o) -> void {
+    if (json* e = componentOf(o, "ParticleEmitter")) e->at("fields")["randomSeed"] = ++emitterSeed;
+    if (o.contains("children"))
+      for (auto& ch : o["children"]) self(self, ch);
+  };
+  seedEmitters(seedEmitters, t);
   json model = {{"name", "Model"}, {"position", {0, kRide, 0}}, {"children", t["children"]}, {"components", json::array()}};
   // The level-of-detail group keeps the renderers that are left.
   std::set<int> ids;
@@ -333,7 +342,7 @@ bool composeSplineLine(const std::string& contentDir, const Plan& plan, json& sc
          {"onLeaveWarning", {{"calls", {self("TrainDoorsController", "CloseDoorWarning")}}}},
          {"onBeforeLeaving",
           {{"calls", {self("TrainDoorsController", "ClosePassengersDoors"), call(locoId, "SplineBasedLocomotive", "Honk")}}}}}}});
-  json train = {{"name", "Loop line train"}, {"children", json::array({loco})}};
+  json train = {{"name", "Loop line train"}, {"id", TRAIN_HOLDER}, {"children", json::array({loco})}};
   for (auto& co : coaches) train["children"].push_back(co);
   kids.push_back(train);
 
