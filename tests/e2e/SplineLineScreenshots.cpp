@@ -51,6 +51,11 @@ void shootLine(int width, int height) {
   ASSERT_TRUE(display) << error;
   ASSERT_TRUE(engine.loadSceneNow(1, error)) << error;
   auto frame = [&] { engine.frame(1.0f / 20); };
+  bool stopped = false;
+  // Longer frames while the train runs out of view: the software renderer is slow.
+  auto wait = [&](float seconds) {
+    for (int i = 0, n = int(seconds * 10); i < n && !stopped; ++i) engine.frame(0.1f);
+  };
   auto shot = [&](const std::string& name) {
     const auto file = dir / ("loop_line_" + name + "_" + size + ".png");
     ASSERT_TRUE(display->writeScreenshot(file.string(), error)) << error;
@@ -72,6 +77,7 @@ void shootLine(int width, int height) {
   SceneObject* locoObject = engine.find("Loop line locomotive");
   ASSERT_NE(locoObject, nullptr);
   auto* station = locoObject->getComponent<TrainStationController>();
+  if (station) station->onStop.addListener([&] { stopped = true; });
   auto* sw = engine.find("Loop line switch")->getComponent<RailroadSwitch_v3>();
   ui::Button* button = nullptr;
   // (Hidden buttons are found through the overlay, which holds every one.)
@@ -80,8 +86,6 @@ void shootLine(int width, int height) {
       if (entry.btn && entry.btn->switchRail.get() == sw) button = entry.btn->sceneObject().getComponent<ui::Button>();
   ASSERT_NE(station, nullptr);
   ASSERT_NE(button, nullptr);
-  bool stopped = false;
-  station->onStop.addListener([&] { stopped = true; });
 
   // The switch and its button, set for the station road.
   view({165, 9, -22}, {200, 3, -44});
@@ -90,10 +94,10 @@ void shootLine(int width, int height) {
   ASSERT_TRUE(sw->Activated);
   shot("switch");
   // Round the far side.
-  for (int i = 0; i < 20 * 18; ++i) frame();
+  wait(18);
   view({395, 14, -100}, {355, 3, -110});
   shot("curve");
-  for (int i = 0; i < 20 * 80 && !stopped; ++i) frame();
+  wait(80);
   ASSERT_TRUE(stopped);
   for (int i = 0; i < 20 * 2; ++i) frame();  // doors open
   view({248, 6.5f, -27}, {264, 4.5f, -39.5f});
