@@ -71,8 +71,8 @@ struct Junctions : ::testing::Test {
   void start(float s = NAN, const char* script = "idle.txt") {
     run.reset();  // one game at a time, each on a fresh physics world
     world = std::make_unique<physics::PhysicsSystem>();
-    // Seed 3: four 14 m wagons (hopper, tank, coach, coach), as the positions above assume.
-    run = std::make_unique<e2e::GameRun>(std::string(E2E_SCRIPTS) + "/" + script, 3, world.get());
+    // Seed 24: four 14 m wagons (hopper, tank, coach, coach), as the positions above assume.
+    run = std::make_unique<e2e::GameRun>(std::string(E2E_SCRIPTS) + "/" + script, 24, world.get());
     ASSERT_TRUE(run->ok()) << run->error;
     if (!std::isnan(s)) {
       ASSERT_TRUE(run->placeTrainAt(s));

@@ -100,7 +100,7 @@ void shootLine(int width, int height) {
   wait(80);
   ASSERT_TRUE(stopped);
   for (int i = 0; i < 20 * 2; ++i) frame();  // doors open
-  view({248, 6.5f, -27}, {264, 4.5f, -39.5f});
+  view({292, 7, -26}, {268, 4, -40});
   shot("station");
   // The points, where the station road leaves the straight.
   view({176, 5, -52}, {200, 3, -42});

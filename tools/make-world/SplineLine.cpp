@@ -109,7 +109,7 @@ bool splineVehicle(const std::string& contentDir, const std::string& path, int o
   tools::renumberIds(doc, offset);
   json t = doc["objects"][0];
   static const std::set<std::string> dropObjects = {"Front coupler", "Back coupler", "Joint anchor", "Left sensor",
-                                                    "Right sensor", "Locomotive collider", "Cab"};
+                                                    "Right sensor", "Locomotive collider", "Cab", "Passenger space"};
   static const std::set<std::string> dropComponents = {"BogieGuide", "TrainWheelsTruck", "RailSensor"};
   auto strip = [&](auto&& self, json& o) -> void {
     if (o.contains("components")) {
