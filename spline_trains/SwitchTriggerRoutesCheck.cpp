@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "spline_trains/SplineBasedLocomotive.h"
+#include "spline_trains/LinkedSplineFollower.h"
 #include "track/RailroadSwitch_v3.h"
 #include "track/RouteManager.h"
 #include "track/SwitchTrigger.h"
@@ -22,18 +24,54 @@ std::vector<std::string> CheckSwitchTriggerRoutes(platform::Engine& engine, floa
       if (s && std::find(routeSplines.begin(), routeSplines.end(), s.get()) == routeSplines.end())
         routeSplines.push_back(s.get());
 
+  // How far the scene's longest spline train reaches behind its locomotive's centre.
+  float tail = 0;
+  for (SplineBasedLocomotive* l : engine.findObjectsOfType<SplineBasedLocomotive>(true)) {
+    float t = l->followersOffset;
+    for (const auto& f : l->linkedFollowers)
+      if (f) t += f->followingOffset;
+    tail = std::max(tail, t);
+  }
+
   for (SwitchTrigger* trigger : engine.findObjectsOfType<SwitchTrigger>(true)) {
     const platform::Vec3 at = trigger->transform().position();
     Spline* standsOn = nullptr;
-    float best = reach;
+    float best = reach, into = 0;
     for (Spline* s : routeSplines) {
       if (s->OrientedPoints().empty()) s->GetTotalDistance(true);
-      for (const auto& p : s->OrientedPoints()) {
-        const float d = glm::length(p.Position() - at);
-        if (d < best) best = d, standsOn = s;
+      const auto& pts = s->OrientedPoints();
+      float along = 0;
+      for (size_t i = 0; i < pts.size(); ++i) {
+        if (i > 0) along += glm::length(pts[i].Position() - pts[i - 1].Position());
+        const float d = glm::length(pts[i].Position() - at);
+        if (d < best) best = d, standsOn = s, into = along;
       }
     }
     if (!standsOn) continue;
+    // A train re-routed with wagons still on the spline before the trigger's puts them on the
+    // new route's spline before it: where the routes differ there, the wagons jump.
+    if (into < tail)
+      for (const auto& sw : trigger->RailroadSwitches()) {
+        if (!sw) continue;
+        Spline* before = nullptr;
+        bool differ = false;
+        for (int index : sw->_affectedRoutes) {
+          const long i = std::labs(static_cast<long>(index));
+          if (i >= static_cast<long>(routes.size())) continue;
+          const auto& list = routes[static_cast<size_t>(i)].Splines();
+          const auto k = std::find_if(list.begin(), list.end(), [&](const auto& s) { return s.get() == standsOn; });
+          if (k == list.end()) continue;  // the fault below
+          Spline* b = (k == list.begin() ? list.back() : *(k - 1)).get();
+          if (before && b != before) differ = true;
+          before = b;
+        }
+        if (differ)
+          faults.push_back("Switch trigger " + trigger->sceneObject().name() + ": stands " +
+                           std::to_string(static_cast<int>(into)) + " m into the spline " + standsOn->sceneObject().name() +
+                           ", where a train " + std::to_string(static_cast<int>(tail)) +
+                           " m long behind its locomotive still has wagons on splines the routes of switch " +
+                           sw->sceneObject().name() + " do not share");
+      }
     for (const auto& sw : trigger->RailroadSwitches()) {
       if (!sw) continue;
       for (int index : sw->_affectedRoutes) {

@@ -1,6 +1,8 @@
 #pragma once
 // A content rule for spline trains: every route a switch trigger can hand a train must hold the
-// spline the trigger stands on, or the train would jump to the new route's first spline.
+// spline the trigger stands on, or the train would jump to the new route's first spline; and
+// where those routes reach that spline from different ones, the trigger must stand far enough
+// into it for the scene's longest spline train, or its last wagons would jump.
 #include <string>
 #include <vector>
 

@@ -18,8 +18,8 @@ TEST(GameScreenshots, AHopperFillingUnderTheChute) {
   const std::filesystem::path dir = SCREENSHOT_DIR;
   std::filesystem::create_directories(dir);
   physics::PhysicsSystem world;
-  // Seed 5: tank, hopper, box and the diesel unit; the hopper stands 30 m behind the locomotive.
-  e2e::GameRun run(std::string(E2E_SCRIPTS) + "/idle.txt", 49, &world);  // tank, hopper, box, diesel unit
+  // Seed 45: tank, hopper, box and the diesel unit; the hopper stands 30 m behind the locomotive.
+  e2e::GameRun run(std::string(E2E_SCRIPTS) + "/idle.txt", 45, &world);
   ASSERT_TRUE(run.ok()) << run.error;
   ASSERT_TRUE(run.placeTrainAt(470 + 30));
   render::DisplayOptions options;

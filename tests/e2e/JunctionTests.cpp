@@ -71,8 +71,8 @@ struct Junctions : ::testing::Test {
   void start(float s = NAN, const char* script = "idle.txt") {
     run.reset();  // one game at a time, each on a fresh physics world
     world = std::make_unique<physics::PhysicsSystem>();
-    // Seed 3: four 14 m wagons (hopper, tank, coach, coach), as the positions above assume.
-    run = std::make_unique<e2e::GameRun>(std::string(E2E_SCRIPTS) + "/" + script, 3, world.get());
+    // Seed 24: four 14 m wagons (hopper, tank, coach, coach), as the positions above assume.
+    run = std::make_unique<e2e::GameRun>(std::string(E2E_SCRIPTS) + "/" + script, 24, world.get());
     ASSERT_TRUE(run->ok()) << run->error;
     if (!std::isnan(s)) {
       ASSERT_TRUE(run->placeTrainAt(s));
@@ -375,7 +375,7 @@ TEST(JunctionsView, TheMapButtonOpensTheMapWithEverySwitchButtonOnIt) {
     EXPECT_TRUE(map->activeInHierarchy());
     const auto buttons = run.engine.findObjectsOfType<TrackSwitchButton>();
     EXPECT_EQ(buttons.size(), run.engine.findObjectsOfType<RailroadSwitch_v3>().size());
-    EXPECT_EQ(buttons.size(), 5u);  // the yard's four and the turntable's
+    EXPECT_EQ(buttons.size(), 6u);  // the yard's four, the turntable's and the loop line's
     for (auto* b : buttons) EXPECT_TRUE(b->sceneObject().activeInHierarchy()) << b->switchRail->sceneObject().path();
     mapButton->getComponent<ui::Button>()->press();
     run.frames(2);

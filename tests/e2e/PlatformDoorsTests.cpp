@@ -21,7 +21,7 @@ namespace {
 TEST(PlatformDoors, ThePlayerStopsAtThePlatformAndOpensTheDoorsByTapAndKey) {
   log::setEcho(false);
   physics::PhysicsSystem world;
-  e2e::GameRun run(std::string(E2E_SCRIPTS) + "/platform_doors.txt", 24, &world);
+  e2e::GameRun run(std::string(E2E_SCRIPTS) + "/platform_doors.txt", 1, &world);
   ASSERT_TRUE(run.ok()) << run.error;
   ASSERT_TRUE(run.placeTrainAt(200));
   run.frames(2);
@@ -30,7 +30,7 @@ TEST(PlatformDoors, ThePlayerStopsAtThePlatformAndOpensTheDoorsByTapAndKey) {
   ASSERT_EQ(loco->WagonsScripts().size(), 4u);
   Wagon_v3* last = loco->WagonsScripts().back();
   auto* coach = last->getComponent<TrainDoorsController>();
-  ASSERT_NE(coach, nullptr) << "seed 24: the free-build train's last wagon is a coach";
+  ASSERT_NE(coach, nullptr) << "seed 1: the free-build train's last wagon is a coach";
   PlatformPassengers* platform = nullptr;
   for (auto* p : run.engine.findObjectsOfType<PlatformPassengers>())
     if (p->sceneObject().name() == "Main platform passengers") platform = p;

@@ -73,7 +73,7 @@ struct Wagons : ::testing::Test {
 };
 
 TEST_F(Wagons, AHopperFillsUnderTheChuteAndEmptiesAtTheShedTheWeightFollowingAtTheNextRecompute) {
-  start(49);
+  start(45);  // tank, hopper, box and the diesel unit
   if (HasFatalFailure()) return;
   SceneObject* hopper = nullptr;
   int unitNumber = 0;

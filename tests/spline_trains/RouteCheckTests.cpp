@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include "SplineFixture.h"
+#include "spline_trains/SplineBasedLocomotive.h"
+#include "spline_trains/SplineBasedWagon.h"
 #include "spline_trains/SwitchTriggerRoutesCheck.h"
 #include "track/RailroadSwitch_v3.h"
 #include "track/RouteManager.h"
@@ -35,6 +37,22 @@ TEST(SwitchTriggerRoutes, ARouteWithoutTheTriggersSplineIsAFault) {
   EXPECT_EQ(faults[0], "Switch trigger Trigger: route Route 2 of switch Points does not hold the spline Shared the trigger stands on");
   (*manager->Routes())[1].Splines({Route::SplineRef(other), Route::SplineRef(shared), Route::SplineRef(ahead)});
   EXPECT_TRUE(CheckSwitchTriggerRoutes(engine).empty());
+  // The routes reach Shared from Ahead and from Other: a train of 9 + 2 × 14 m behind its
+  // locomotive's centre fits in the 40 m before the trigger, one of 9 + 3 × 14 m does not.
+  auto* loco = engine.createObject("Loco")->addComponent<SplineBasedLocomotive>();
+  loco->followersOffset = 9;
+  for (int i = 0; i < 3; ++i) {
+    auto* w = engine.createObject("Wagon")->addComponent<SplineBasedWagon>();
+    w->followingOffset = 14;
+    if (i < 2) loco->linkedFollowers.emplace_back(w);
+  }
+  EXPECT_TRUE(CheckSwitchTriggerRoutes(engine).empty());
+  loco->linkedFollowers.emplace_back(engine.findObjectsOfType<SplineBasedWagon>().back());
+  faults = CheckSwitchTriggerRoutes(engine);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0], "Switch trigger Trigger: stands 40 m into the spline Shared, where a train 51 m long behind its "
+                       "locomotive still has wagons on splines the routes of switch Points do not share");
+  loco->linkedFollowers.pop_back();
   // A trigger away from every route spline is not judged.
   triggerObject->transform().setPosition(Vec3(100, 0, 0));
   (*manager->Routes())[1].Splines({Route::SplineRef(other)});

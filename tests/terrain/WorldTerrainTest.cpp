@@ -163,11 +163,11 @@ TEST_F(WorldTerrain, TheLineIsClearOfStructures) {
   for (auto* r : engine.findObjectsOfType<render::MeshRenderer>()) {
     const SceneObject& o = r->sceneObject();
     // The track itself, the ground, the groves (planted clear of the beds, one mesh per 256 m),
-    // the buffer stops that end the sidings, the turntable (its bridge and pit are track), and
-    // the local line's train with the passengers riding in it.
+    // the buffer stops that end the sidings, the turntable (its bridge and pit are track), the
+    // local line's train with the passengers riding in it, and the loop line's train.
     if (under(o, "Railway") || under(o, "Terrain") || under(o, "Vegetation") || under(o, "River") || underTurnout(o) ||
         o.name().rfind("Buffer", 0) == 0 || under(o, "Turntable") || under(o, "Local train") ||
-        under(o, "Local coach 1") || under(o, "Local coach 2") || (o.parent() && o.parent()->compareTag("Passenger")))
+        under(o, "Local coach 1") || under(o, "Local coach 2") || under(o, "Loop line train") || (o.parent() && o.parent()->compareTag("Passenger")))
       continue;
     render::Bounds b;
     auto* filter = o.getComponent<render::MeshFilter>();

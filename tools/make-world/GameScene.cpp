@@ -1,6 +1,7 @@
 #include "GameScene.h"
 
 #include "LocalLine.h"
+#include "SplineLine.h"
 #include "TurntableYard.h"
 
 #include <algorithm>
@@ -638,7 +639,7 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
   if (!addPhotoAndFreeLook(scene, error)) return false;
   if (!addServices(contentDir, plan, scene, out, error)) return false;
   if (!composeTurntableYard(plan, scene, out.files, error) || !composeLocalLine(contentDir, plan, scene, out.files, error) ||
-      !addPassengerDoorButtons(scene, error))
+      !composeSplineLine(contentDir, plan, scene, out.files, error) || !addPassengerDoorButtons(scene, error))
     return false;
   out.files[kGameScene] = json{{"objects", scene}}.dump(1) + "\n";
   return true;

@@ -389,6 +389,7 @@ Plan layout() {
                  {"Siding 2 switch", {125, y, 0}, {-1, 0, 0}, "Siding 2", false}};
   layoutTurntableYard(p);
   layoutLocalLine(p);
+  layoutSplineLine(p);
   // Each turnout runs 24 m from its points, where the branch lies some 3 m from the main line
   // and clear of its bed's top; there both tracks have their own track again.
   for (Junction& j : p.junctions) {
@@ -861,7 +862,7 @@ bool generate(const std::string& contentDir, Output& out, std::string& error) {
       if (j.branch == br.name) (j.branchEnd ? u1 : u0) = j.branchCut;
     addTrack(br.name + " bed", subChain(br.points, u0, u1), kBranchVisibleProfile);
   }
-  for (auto& ln : plan.lines) addTrack(ln.name, ln.points, kMainProfile);
+  for (auto& ln : plan.lines) addTrack(ln.name, ln.points, ln.profile ? ln.profile : kMainProfile);
   doc["objects"].push_back(railway);
   out.files[kScene] = doc.dump(1) + "\n";
   out.plan = plan;

@@ -17,6 +17,7 @@ using platform::Vec3;
 struct Branch {
   std::string name;
   std::vector<Vec3> points;
+  const char* profile = nullptr;  // tracks joined to no switch: the main profile unless given
 };
 
 // Points where a branch leaves or rejoins the main line. `heading` points out over the points
@@ -85,6 +86,7 @@ Plan layout();
 // Each in a file of its own (TurntableYard.cpp, LocalLine.cpp), called by layout().
 void layoutTurntableYard(Plan& plan);
 void layoutLocalLine(Plan& plan);
+void layoutSplineLine(Plan& plan);  // SplineLine.cpp
 
 // The part of a chain of cubic Bézier pieces between chain parameters u0 < u1 (piece k spans
 // k … k + 1), as a chain of its own that lies exactly on the original.
