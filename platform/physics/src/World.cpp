@@ -1,6 +1,7 @@
 #include "platform/physics/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
 
@@ -109,19 +110,44 @@ static ObjectInfo infoOf(const btCollisionObject* o) {
   return i;
 }
 
+// What the pair filter needs of an object, packed into the object's second and third user index
+// when it enters the world: with thousands of bodies, the bodies and colliders behind the objects
+// are mostly out of cache, and the broadphase asks about every overlap of every moved object.
+enum FilterBits : int { kFilterPairs = 1, kFilterDynamic = 2, kFilterTrigger = 4 };
+constexpr int kFilterLayerShift = 8;
+
+void storeFilterInfo(btCollisionObject* o, int bodySerial) {
+  const ObjectInfo i = infoOf(o);
+  o->setUserIndex2((i.pairs ? kFilterPairs : 0) | (i.dynamic ? kFilterDynamic : 0) |
+                   (i.trigger ? kFilterTrigger : 0) | (i.layer << kFilterLayerShift));
+  o->setUserIndex3(i.body ? bodySerial : 0);
+}
+
+const Body* bodyBehind(const btCollisionObject* o) {
+  if (o->getUserIndex() == kBodyCompound) return static_cast<const Body*>(o->getUserPointer());
+  return static_cast<const Collider*>(o->getUserPointer())->body();
+}
+
 struct World::Impl {
   struct Filter : btOverlapFilterCallback {
     World* world = nullptr;
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
       auto* a = static_cast<btCollisionObject*>(p0->m_clientObject);
       auto* b = static_cast<btCollisionObject*>(p1->m_clientObject);
-      ObjectInfo ia = infoOf(a), ib = infoOf(b);
-      if (!ia.pairs || !ib.pairs) return false;
-      if (!ia.dynamic && !ib.dynamic && !ia.trigger && !ib.trigger) return false;
-      if (ia.body && ia.body == ib.body) return false;
-      // Jointed bodies do not collide, and their triggers do not report each other either.
-      if (ia.body && ib.body && ia.body->linkedTo(ib.body)) return false;
-      return world->layersCollide(ia.layer, ib.layer);
+      auto pairs = [](const btCollisionObject* o) {
+        return o->getUserIndex() == kBodyCompound || o->getUserIndex() == kColliderObject;
+      };
+      if (!pairs(a) || !pairs(b)) return false;
+      const int fa = a->getUserIndex2(), fb = b->getUserIndex2();
+      if (!(fa & kFilterPairs) || !(fb & kFilterPairs)) return false;
+      if (!((fa | fb) & (kFilterDynamic | kFilterTrigger))) return false;
+      const int ba = a->getUserIndex3(), bb = b->getUserIndex3();
+      if (ba && ba == bb) return false;
+      if (!world->layersCollide(fa >> kFilterLayerShift, fb >> kFilterLayerShift)) return false;
+      // Jointed bodies do not collide, and their triggers do not report each other either. Asked
+      // last: it is the one question that reads the bodies themselves.
+      if (ba && bb && bodyBehind(a)->linkedTo(bodyBehind(b))) return false;
+      return true;
     }
   };
 
@@ -239,7 +265,9 @@ bool World::bodyLive(const Body* b) const { return b && b->inWorld_; }
 
 Body* World::createBody(const BodyDesc& d) {
   auto b = std::unique_ptr<Body>(new Body());
+  static std::atomic<int> serials{0};  // worlds may step on several threads (the benches do)
   b->world_ = this;
+  b->serial_ = ++serials;
   b->mass_ = d.mass > 0 && std::isfinite(d.mass) ? d.mass : 1.0f;
   b->kinematic_ = d.kinematic;
   b->useGravity_ = d.useGravity;
@@ -516,6 +544,7 @@ void World::addColliderObject(Collider& c) {
     static_cast<btBvhTriangleMeshShape*>(c.btShape_.get())->setTriangleInfoMap(c.edgeInfo_.get());
   }
   obj->setCollisionFlags(flags);
+  storeFilterInfo(obj, b ? b->serial_ : 0);
   obj->setWorldTransform(t);
   obj->setInterpolationWorldTransform(t);
   obj->setFriction(c.material_.friction);
@@ -569,11 +598,13 @@ void World::rebuildBody(Body& b) {
     }
     rb->setCollisionShape(b.compound_.get());
     rb->setUserIndex(kBodyCompound);
+    storeFilterInfo(rb, b.serial_);
     rb->setFriction(solids.front()->material_.friction);
     rb->setRestitution(solids.front()->material_.bounciness);
   } else {
     rb->setCollisionShape(&emptyShape());
     rb->setUserIndex(kBodyFrame);
+    storeFilterInfo(rb, b.serial_);
   }
   int flags = rb->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
   if (b.kinematic_) {

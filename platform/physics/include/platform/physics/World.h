@@ -165,6 +165,7 @@ class Body {
   std::unique_ptr<btCompoundShape> compound_;
   std::vector<Collider*> colliders_;
   std::vector<Body*> linked_;  // bodies joined to this one, which it does not collide with
+  int serial_ = 0;             // unique in the run; the pair filter tells bodies apart by it
   float mass_ = 1.0f;
   Vec3 inertiaOverride_{0.0f};
   float drag_ = 0.0f, angularDrag_ = 0.05f, maxAngularVelocity_ = 7.0f;
