@@ -1,6 +1,7 @@
 #include "game/LocoWagon.h"
 
 #include "train/TrainController_v3.h"
+#include "train/VehicleParts.h"
 #include "train/Wagon_v3.h"
 
 using namespace Varnock::RailroadSystem;
@@ -12,12 +13,7 @@ void LocoWagon::onCreate() {
   sfx.idleEnginePitch = idleEnginePitch;
   sfx.maxEnginePitch = maxEnginePitch;
   trainAudio = std::make_unique<TrainAudio>(sfx);
-  VFX vfx;
-  vfx.smokeParticles = smokeParticles;
-  vfx.brakingSparksParticles = brakingSparksParticles;
-  vfx.minSmokeEmission = std::abs(minSmokeEmission);
-  vfx.maxSmokeEmission = std::abs(maxSmokeEmission);
-  _trainParticles = std::make_unique<TrainParticles>(vfx);
+  _trainParticles = makeTrainParticles(smokeParticles, brakingSparksParticles, minSmokeEmission, maxSmokeEmission);
   if (!wagon) wagon.reset(getComponent<Wagon_v3>());
   if (!wagon) platform::log::warning("LocoWagon on " + sceneObject().path() + " has no wagon; it stays silent");
 }

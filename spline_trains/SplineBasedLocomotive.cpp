@@ -14,25 +14,12 @@ namespace Varnock::RailroadSystem {
 
 using Varnock::Splines::SplineFollowerSpeedUnit;
 
-namespace {
-std::vector<TrainWheel_v3*> livePointers(const std::vector<platform::Ref<TrainWheel_v3>>& refs) {
-  std::vector<TrainWheel_v3*> out;
-  for (auto& r : refs)
-    if (r) out.push_back(r.get());
-  return out;
-}
-}  // namespace
-
 void SplineBasedLocomotive::onCreate() {
   _currentSpeed = 0;
   _currentMaxSpeed = _maxSpeed;
   speed = 0;
   speedUnit = _speedUnit == SpeedUnits::mph ? SplineFollowerSpeedUnit::mph : SplineFollowerSpeedUnit::kph;
-  for (auto& c : sceneObject().components())
-    if (dynamic_cast<ITrainDoorsController*>(c.get())) {
-      _doorController.reset(c.get());
-      break;
-    }
+  findDoorsController(sceneObject(), _doorController);
   SFX sfx;
   sfx.hornSFX = _hornSFX;
   sfx.bellSFX = _bellSFX;
@@ -44,12 +31,7 @@ void SplineBasedLocomotive::onCreate() {
   sfx.minWheelsPitch = _minWheelsPitch;
   sfx.maxWheelsPitch = _maxWheelsPitch;
   _trainAudio = std::make_unique<TrainAudio>(sfx);
-  VFX vfx;
-  vfx.smokeParticles = _smokeParticles;
-  vfx.brakingSparksParticles = _brakingSparksParticles;
-  vfx.minSmokeEmission = std::fabs(_minSmokeEmission);
-  vfx.maxSmokeEmission = std::fabs(_maxSmokeEmission);
-  _trainParticles = std::make_unique<TrainParticles>(vfx);
+  _trainParticles = makeTrainParticles(_smokeParticles, _brakingSparksParticles, _minSmokeEmission, _maxSmokeEmission);
   RecalculateOffset();
   SplineFollower::onCreate();
   // The wagons listed with the locomotive in content are coupled to it.
@@ -94,22 +76,6 @@ int SplineBasedLocomotive::LocalDirection() const {
   return speed > 0 ? 1 : (speed < 0 ? -1 : 0);
 }
 
-float SplineBasedLocomotive::CouplersDistance() const {
-  if (!_frontJoint || !_backJoint) {
-    platform::log::error(couplersError(sceneObject()));
-    return 0;
-  }
-  return std::fabs(_frontJoint->transform().localPosition().z) + std::fabs(_backJoint->transform().localPosition().z);
-}
-
-std::vector<platform::fx::ParticleEmitter*> SplineBasedLocomotive::BrakingSparksParticles() const {
-  std::vector<platform::fx::ParticleEmitter*> out;
-  for (auto& e : _brakingSparksParticles) out.push_back(e.get());
-  return out;
-}
-void SplineBasedLocomotive::BrakingSparksParticles(const std::vector<platform::fx::ParticleEmitter*>& v) {
-  _brakingSparksParticles.assign(v.begin(), v.end());
-}
 std::vector<TrainWheel_v3*> SplineBasedLocomotive::Wheels() const { return livePointers(_wheelsScripts); }
 void SplineBasedLocomotive::Wheels(const std::vector<TrainWheel_v3*>& v) { _wheelsScripts.assign(v.begin(), v.end()); }
 
@@ -136,14 +102,12 @@ std::vector<platform::SceneObject*> SplineBasedLocomotive::ConnectedWagons() con
 }
 
 void SplineBasedLocomotive::ToggleLights() {
-  for (auto& l : _externalLights)
-    if (l) l->setEnabled(!l->enabled());
+  toggleLights(_externalLights);
   for (SplineBasedWagon* w : Wagons()) w->ToggleLights();
 }
 
 void SplineBasedLocomotive::ToggleInternalLights() {
-  for (auto& l : _internalLights)
-    if (l) l->setEnabled(!l->enabled());
+  toggleLights(_internalLights);
   for (SplineBasedWagon* w : Wagons()) w->ToggleInternalLights();
 }
 
@@ -151,10 +115,7 @@ void SplineBasedLocomotive::Honk() {
   if (_trainAudio) _trainAudio->Honk();
 }
 
-void SplineBasedLocomotive::ToogleBell() {
-  if (_trainAudio) _trainAudio->ToogleBell();
-  if (_bell) _bell->setBool("BellPlaying", BellOn());
-}
+void SplineBasedLocomotive::ToogleBell() { toggleBell(_trainAudio.get(), _bell.get()); }
 
 void SplineBasedLocomotive::AddWagons(const std::vector<platform::SceneObject*>& newWagons) {
   for (platform::SceneObject* o : newWagons)

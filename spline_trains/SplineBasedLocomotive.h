@@ -15,6 +15,7 @@
 #include "train/SpeedUnits.h"
 #include "train/TrainAudio.h"
 #include "train/TrainParticles.h"
+#include "train/VehicleParts.h"
 
 namespace Varnock::RailroadSystem {
 
@@ -94,8 +95,8 @@ class SplineBasedLocomotive : public Varnock::Splines::SplineFollower, public IL
   void BellSFX(platform::audio::AudioSource* v) override { _bellSFX.reset(v); }
   platform::fx::ParticleEmitter* SmokeParticles() const override { return _smokeParticles.get(); }
   void SmokeParticles(platform::fx::ParticleEmitter* v) override { _smokeParticles.reset(v); }
-  std::vector<platform::fx::ParticleEmitter*> BrakingSparksParticles() const override;
-  void BrakingSparksParticles(const std::vector<platform::fx::ParticleEmitter*>& v) override;
+  std::vector<platform::fx::ParticleEmitter*> BrakingSparksParticles() const override { return allPointers(_brakingSparksParticles); }
+  void BrakingSparksParticles(const std::vector<platform::fx::ParticleEmitter*>& v) override { _brakingSparksParticles.assign(v.begin(), v.end()); }
   platform::fx::Animator* BellAnimator() const override { return _bell.get(); }
   void BellAnimator(platform::fx::Animator* v) override { _bell.reset(v); }
   bool BellOn() const override { return _trainAudio && _trainAudio->BellOn(); }
@@ -142,7 +143,7 @@ class SplineBasedLocomotive : public Varnock::Splines::SplineFollower, public IL
   void InternalLights(const LightList& v) override { _internalLights = v; }
   Varnock::RailroadSystem::TrainType TrainType() const override { return Varnock::RailroadSystem::TrainType::SplineBased; }
   int LocalDirection() const override;
-  float CouplersDistance() const override;
+  float CouplersDistance() const override { return couplersDistance(sceneObject(), _frontJoint.get(), _backJoint.get()); }
 
   // ---- routes, wagons, ends ----
   void ChangeRoute(Route* newRoute);

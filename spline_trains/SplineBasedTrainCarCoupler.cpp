@@ -5,23 +5,9 @@
 
 namespace Varnock::RailroadSystem {
 
-void SplineBasedTrainCarCoupler::onEnable() {
-  platform::SceneObject* parent = sceneObject().parent();
-  _locomotive.reset(parent ? parent->getComponent<SplineBasedLocomotive>() : nullptr);
-  _wagon.reset(parent ? parent->getComponent<SplineBasedWagon>() : nullptr);
-  _isLocomotive = bool(_locomotive);
-  _isWagon = bool(_wagon);
-}
-
-void SplineBasedTrainCarCoupler::ConnectOnCollision(platform::SceneObject* other, bool playSFX) {
-  SplineBasedWagon* wagon = _wagon.get();
-  if (!_isWagon || !wagon || wagon->IsConected() || !other) return;
-  if (auto* otherCoupler = other->getComponent<SplineBasedTrainCarCoupler>()) wagon->Connect(this, otherCoupler, playSFX);
-}
-
-void SplineBasedTrainCarCoupler::describe(platform::TypeBuilder<SplineBasedTrainCarCoupler>& b) {
-  b.field("couplerType", &SplineBasedTrainCarCoupler::couplerType);
-}
+void SplineBasedTrainCarCoupler::onEnable() { findVehicle(); }
+void SplineBasedTrainCarCoupler::onTriggerEnter(const platform::TriggerContact& contact) { ConnectOnCollision(contact.other, true); }
+void SplineBasedTrainCarCoupler::onTriggerStay(const platform::TriggerContact& contact) { ConnectOnCollision(contact.other, false); }
 
 }  // namespace Varnock::RailroadSystem
 

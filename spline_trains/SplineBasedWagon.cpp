@@ -67,33 +67,10 @@ void SplineBasedWagon::RecalculateOffset() {
   if (d != 0.0f) followingOffset = d;
 }
 
-float SplineBasedWagon::CouplersDistance() const {
-  if (!_frontJoint || !_backJoint) {
-    platform::log::error(couplersError(sceneObject()));
-    return 0;
-  }
-  return std::fabs(_frontJoint->transform().localPosition().z) + std::fabs(_backJoint->transform().localPosition().z);
-}
-
 int SplineBasedWagon::LocalDirection() const { return _locomotive ? _locomotive->LocalDirection() : 0; }
 
-std::vector<TrainWheel_v3*> SplineBasedWagon::Wheels() const {
-  std::vector<TrainWheel_v3*> out;
-  for (auto& w : _wheelsScripts)
-    if (w) out.push_back(w.get());
-  return out;
-}
+std::vector<TrainWheel_v3*> SplineBasedWagon::Wheels() const { return livePointers(_wheelsScripts); }
 void SplineBasedWagon::Wheels(const std::vector<TrainWheel_v3*>& v) { _wheelsScripts.assign(v.begin(), v.end()); }
-
-void SplineBasedWagon::ToggleLights() {
-  for (auto& l : _externalLights)
-    if (l) l->setEnabled(!l->enabled());
-}
-
-void SplineBasedWagon::ToggleInternalLights() {
-  for (auto& l : _internalLights)
-    if (l) l->setEnabled(!l->enabled());
-}
 
 void SplineBasedWagon::describe(platform::TypeBuilder<SplineBasedWagon>& b) {
   using W = SplineBasedWagon;

@@ -10,6 +10,7 @@
 #include "spline_trains/LinkedSplineFollower.h"
 #include "train/IRailwayVehicle.h"
 #include "train/TrainAudio.h"
+#include "train/VehicleParts.h"
 #include "train/Wagon_v3.h"
 
 namespace Varnock::RailroadSystem {
@@ -72,9 +73,9 @@ class SplineBasedWagon : public Varnock::Splines::LinkedSplineFollower, public I
   platform::SceneObject* GetSceneObject() const override { return &sceneObject(); }
   Varnock::RailroadSystem::TrainType TrainType() const override { return Varnock::RailroadSystem::TrainType::SplineBased; }
   int LocalDirection() const override;
-  float CouplersDistance() const override;
-  void ToggleLights() override;
-  void ToggleInternalLights() override;
+  float CouplersDistance() const override { return couplersDistance(sceneObject(), _frontJoint.get(), _backJoint.get()); }
+  void ToggleLights() override { toggleLights(_externalLights); }
+  void ToggleInternalLights() override { toggleLights(_internalLights); }
 
   static void describe(platform::TypeBuilder<SplineBasedWagon>& b);
 };

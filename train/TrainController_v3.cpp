@@ -1,7 +1,6 @@
 #include "train/TrainController_v3.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "game/UIWagonManager.h"
@@ -17,22 +16,6 @@ namespace Varnock::RailroadSystem {
 
 using platform::Vec3;
 namespace physics = platform::physics;
-
-namespace {
-std::vector<TrainWheel_v3*> livePointers(const std::vector<platform::Ref<TrainWheel_v3>>& refs) {
-  std::vector<TrainWheel_v3*> out;
-  out.reserve(refs.size());
-  for (auto& r : refs)
-    if (r) out.push_back(r.get());
-  return out;
-}
-}  // namespace
-
-std::string couplersError(const platform::SceneObject& o) {
-  std::string name = o.name();
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
-  return "Couplers not set on " + name + ". Please manually set the couplers references and try again";
-}
 
 // ---- creation ----
 
@@ -50,21 +33,12 @@ void TrainController_v3::onCreate() {
   sfx.maxWheelsPitch = maxWheelsPitch;
   _trainAudio = std::make_unique<TrainAudio>(sfx);
 
-  VFX vfx;
-  vfx.smokeParticles = smokeParticles;
-  vfx.brakingSparksParticles = brakingSparksParticles;
-  vfx.minSmokeEmission = std::fabs(minSmokeEmission);
-  vfx.maxSmokeEmission = std::fabs(maxSmokeEmission);
-  _trainParticles = std::make_unique<TrainParticles>(vfx);
+  _trainParticles = makeTrainParticles(smokeParticles, brakingSparksParticles, minSmokeEmission, maxSmokeEmission);
 
   _currentMaxSpeed = maxSpeed;
   _rigidbody.reset(getComponent<Body>());
   _transform.reset(&transform());
-  for (auto& c : sceneObject().components())
-    if (dynamic_cast<ITrainDoorsController*>(c.get())) {
-      _doorController.reset(c.get());
-      break;
-    }
+  findDoorsController(sceneObject(), _doorController);
   if (HPT.empty()) platform::log::warning("Locomotive " + name() + " has a power curve (HPT) with no keys: it cannot accelerate");
 
   ConnectWagons();
@@ -363,16 +337,6 @@ float TrainController_v3::EnforceSpeedLimit(float speedLimit) const {
   return std::min(std::fabs(speedLimit), cap);
 }
 
-std::vector<platform::fx::ParticleEmitter*> TrainController_v3::BrakingSparksParticles() const {
-  std::vector<platform::fx::ParticleEmitter*> out;
-  for (auto& e : brakingSparksParticles) out.push_back(e.get());
-  return out;
-}
-
-void TrainController_v3::BrakingSparksParticles(const std::vector<platform::fx::ParticleEmitter*>& v) {
-  brakingSparksParticles.assign(v.begin(), v.end());
-}
-
 std::vector<TrainWheel_v3*> TrainController_v3::Wheels() const { return livePointers(wheelsScripts); }
 void TrainController_v3::Wheels(const std::vector<TrainWheel_v3*>& v) { wheelsScripts.assign(v.begin(), v.end()); }
 
@@ -385,15 +349,13 @@ void TrainController_v3::UpdateDoorController() {
 }
 
 void TrainController_v3::ToggleLights() {
-  for (auto& l : externalLights)
-    if (l) l->setEnabled(!l->enabled());
+  toggleLights(externalLights);
   for (auto& w : wagons)
     if (w) w->ToggleLights();
 }
 
 void TrainController_v3::ToggleInternalLights() {
-  for (auto& l : internalLights)
-    if (l) l->setEnabled(!l->enabled());
+  toggleLights(internalLights);
   for (auto& w : wagons)
     if (w) w->ToggleInternalLights();
 }
@@ -402,23 +364,12 @@ void TrainController_v3::Honk() {
   if (_trainAudio) _trainAudio->Honk();
 }
 
-void TrainController_v3::ToogleBell() {
-  if (_trainAudio) _trainAudio->ToogleBell();
-  if (bell) bell->setBool("BellPlaying", BellOn());
-}
+void TrainController_v3::ToogleBell() { toggleBell(_trainAudio.get(), bell.get()); }
 
 int TrainController_v3::LocalDirection() const {
   if (!_rigidbody) return 0;
   const float z = transform().inverseTransformDirection(_rigidbody->velocity()).z;
   return z > 0 ? 1 : (z < 0 ? -1 : 0);
-}
-
-float TrainController_v3::CouplersDistance() const {
-  if (!frontJoint || !backJoint) {
-    platform::log::error(couplersError(sceneObject()));
-    return 0;
-  }
-  return std::fabs(frontJoint->transform().localPosition().z) + std::fabs(backJoint->transform().localPosition().z);
 }
 
 // ---- registration ----

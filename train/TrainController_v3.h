@@ -16,6 +16,7 @@
 #include "train/TrainAudio.h"
 #include "train/TrainParticles.h"
 #include "train/TrainPhysics.h"
+#include "train/VehicleParts.h"
 
 namespace Varnock::RailroadSystem {
 
@@ -148,8 +149,8 @@ class TrainController_v3 : public platform::Component, public ILocomotive, publi
   void BellSFX(platform::audio::AudioSource* v) override { bellSFX.reset(v); }
   platform::fx::ParticleEmitter* SmokeParticles() const override { return smokeParticles.get(); }
   void SmokeParticles(platform::fx::ParticleEmitter* v) override { smokeParticles.reset(v); }
-  std::vector<platform::fx::ParticleEmitter*> BrakingSparksParticles() const override;
-  void BrakingSparksParticles(const std::vector<platform::fx::ParticleEmitter*>& v) override;
+  std::vector<platform::fx::ParticleEmitter*> BrakingSparksParticles() const override { return allPointers(brakingSparksParticles); }
+  void BrakingSparksParticles(const std::vector<platform::fx::ParticleEmitter*>& v) override { brakingSparksParticles.assign(v.begin(), v.end()); }
   platform::fx::Animator* BellAnimator() const override { return bell.get(); }
   void BellAnimator(platform::fx::Animator* v) override { bell.reset(v); }
   bool BellOn() const override { return _trainAudio && _trainAudio->BellOn(); }
@@ -195,7 +196,7 @@ class TrainController_v3 : public platform::Component, public ILocomotive, publi
   void InternalLights(const LightList& v) override { internalLights = v; }
   Varnock::RailroadSystem::TrainType TrainType() const override { return Varnock::RailroadSystem::TrainType::PhysicsBased; }
   int LocalDirection() const override;
-  float CouplersDistance() const override;
+  float CouplersDistance() const override { return couplersDistance(sceneObject(), frontJoint.get(), backJoint.get()); }
 
   // ---- operations ----
   float EnforceSpeedLimit(float speedLimit) const;

@@ -10,20 +10,12 @@
 #include "train/TrainCarCoupler.h"
 #include "train/TrainController_v3.h"
 #include "train/TrainWheel_v3.h"
+#include "train/VehicleParts.h"
 
 namespace Varnock::RailroadSystem {
 
 using platform::Vec3;
 namespace physics = platform::physics;
-
-namespace {
-std::vector<TrainWheel_v3*> livePointers(const std::vector<platform::Ref<TrainWheel_v3>>& refs) {
-  std::vector<TrainWheel_v3*> out;
-  for (auto& r : refs)
-    if (r) out.push_back(r.get());
-  return out;
-}
-}  // namespace
 
 void Wagon_v3::fetchParts() {
   if (fetched_) return;
@@ -184,23 +176,6 @@ int Wagon_v3::LocalDirection() const {
   return z > 0 ? 1 : (z < 0 ? -1 : 0);
 }
 
-float Wagon_v3::CouplersDistance() const {
-  if (!frontJoint || !backJoint) {
-    platform::log::error(couplersError(sceneObject()));
-    return 0;
-  }
-  return std::fabs(frontJoint->transform().localPosition().z) + std::fabs(backJoint->transform().localPosition().z);
-}
-
-void Wagon_v3::ToggleLights() {
-  for (auto& l : externalLights)
-    if (l) l->setEnabled(!l->enabled());
-}
-
-void Wagon_v3::ToggleInternalLights() {
-  for (auto& l : internalLights)
-    if (l) l->setEnabled(!l->enabled());
-}
 
 void Wagon_v3::describe(platform::TypeBuilder<Wagon_v3>& t) {
   using W = Wagon_v3;

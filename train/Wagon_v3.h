@@ -10,6 +10,7 @@
 #include "train/IRailwayVehicle.h"
 #include "train/TrainAudio.h"
 #include "train/TrainPhysics.h"
+#include "train/VehicleParts.h"
 
 namespace Varnock::RailroadSystem {
 
@@ -112,9 +113,9 @@ class Wagon_v3 : public platform::Component, public IRailwayVehicle {
     return Varnock::RailroadSystem::TrainType::PhysicsBased;
   }
   int LocalDirection() const override;
-  float CouplersDistance() const override;
-  void ToggleLights() override;
-  void ToggleInternalLights() override;
+  float CouplersDistance() const override { return couplersDistance(sceneObject(), frontJoint.get(), backJoint.get()); }
+  void ToggleLights() override { toggleLights(externalLights); }
+  void ToggleInternalLights() override { toggleLights(internalLights); }
 
   // ---- operations ----
   void Connect(TrainCarCoupler* carCoupler, TrainCarCoupler* otherCarCoupler, bool playSFX);

@@ -1,35 +1,11 @@
 #include "SettingsPanel.h"
 
+#include "SceneJson.h"
+
 namespace tools {
 namespace {
 
-using platform::json;
-
-json rect(json aMin, json aMax, json pivot, json pos, json size, int id = 0) {
-  json r = {{"type", "RectTransform"},
-            {"fields", {{"anchorMin", aMin}, {"anchorMax", aMax}, {"pivot", pivot}, {"anchoredPosition", pos}, {"sizeDelta", size}}}};
-  if (id) r["id"] = id;
-  return r;
-}
-
-json text(const std::string& s, int size, int id = 0, bool bold = true) {
-  json f = {{"text", s}, {"fontSize", size}, {"alignment", 4}, {"color", {1, 1, 1, 1}}, {"raycastTarget", false}};
-  if (bold) f["font"] = "DejaVuSans-Bold.ttf";
-  json t = {{"type", "Text"}, {"fields", f}};
-  if (id) t["id"] = id;
-  return t;
-}
-
-json image(json colour, bool raycast = true) {
-  return {{"type", "Image"}, {"fields", {{"color", colour}, {"raycastTarget", raycast}}}};
-}
-
-json call(int target, const char* component, const char* op, json arg = nullptr, bool dynamic = false) {
-  json c = {{"target", {{"ref", target}}}, {"component", component}, {"op", op}};
-  if (!arg.is_null()) c["arg"] = arg;
-  if (dynamic) c["dynamic"] = true;
-  return c;
-}
+using namespace scene;
 
 const json kButton = {0.16, 0.2, 0.27, 0.95};
 
@@ -52,18 +28,18 @@ SettingsPanel makeSettingsPanel(int idBase, const std::string& name, const json&
   const int panel = idBase, holder = idBase + 30, description = idBase + 1, descriptionText = idBase + 2, volume = idBase + 3,
             volumeFill = idBase + 4, volumeHandle = idBase + 5, fullScreen = idBase + 6, fullCheck = idBase + 7;
   json children = json::array();
-  children.push_back({{"name", "Title"}, {"components", {rect({0.5, 1}, {0.5, 1}, {0.5, 0.5}, {0, -40}, {600, 50}), text("SETTINGS", 34)}}});
+  children.push_back({{"name", "Title"}, {"components", {pinned({0.5, 1}, {0, -40}, {600, 50}), text("SETTINGS", 34)}}});
   children.push_back({{"name", "Graphics label"},
-                      {"components", {rect({0.5, 1}, {0.5, 1}, {0.5, 0.5}, {0, -95}, {600, 34}), text("GRAPHICS", 22, 0, false)}}});
+                      {"components", {pinned({0.5, 1}, {0, -95}, {600, 34}), text("GRAPHICS", 22, {.bold = false})}}});
   json levels = json::array();
   for (int i = 0; i < 4; ++i) {
     const int marker = idBase + 10 + i;
     children.push_back({{"name", std::string("Level ") + kLevels[i].title},
                         {"components",
-                         {rect({0.5, 1}, {0.5, 1}, {0.5, 0.5}, {-255 + 170 * i, -150}, {160, 64}), image(kButton),
-                          {{"type", "Button"}, {"fields", {{"onClick", {{"calls", {call(holder, "SettingsManager", "SelectGQLevel", i)}}}}}}}}},
+                         {pinned({0.5, 1}, {-255 + 170 * i, -150}, {160, 64}), image(kButton, true),
+                          onClick({call(holder, "SettingsManager", "SelectGQLevel", i)})}},
                         {"children",
-                         {{{"name", "Label"}, {"components", {rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 4}, {0, 0}), text(kLevels[i].title, 20)}}},
+                         {labelChild(kLevels[i].title, 20, {0, 4}),
                           {{"name", "Selected"},
                            {"id", marker},
                            {"active", false},
@@ -72,39 +48,35 @@ SettingsPanel makeSettingsPanel(int idBase, const std::string& name, const json&
   }
   children.push_back({{"name", "Description"},
                       {"id", description},
-                      {"components", {rect({0.5, 1}, {0.5, 1}, {0.5, 0.5}, {0, -212}, {660, 44}), text("", 20, descriptionText, false)}}});
+                      {"components", {pinned({0.5, 1}, {0, -212}, {660, 44}), text("", 20, {.bold = false}, descriptionText)}}});
   children.push_back({{"name", "Volume label"},
-                      {"components", {rect({0.5, 1}, {0.5, 1}, {0.5, 0.5}, {-250, -280}, {160, 40}), text("SOUND", 22, 0, false)}}});
+                      {"components", {pinned({0.5, 1}, {-250, -280}, {160, 40}), text("SOUND", 22, {.bold = false})}}});
   children.push_back(
       {{"name", "Volume"},
        {"components",
-        {rect({0.5, 1}, {0.5, 1}, {0.5, 0.5}, {60, -280}, {420, 36}), image({0.12, 0.14, 0.18, 0.95}),
+        {pinned({0.5, 1}, {60, -280}, {420, 36}), image({0.12, 0.14, 0.18, 0.95}, true),
          {{"type", "Slider"},
           {"id", volume},
           {"fields",
            {{"direction", 0}, {"minValue", 0}, {"maxValue", 1}, {"value", 1}, {"fillRect", {{"ref", volumeFill}}},
             {"handleRect", {{"ref", volumeHandle}}},
-            {"onValueChanged", {{"calls", {call(holder, "PlayerSettings", "SetVolume", nullptr, true)}}}}}}}}},
+            {"onValueChanged", {{"calls", {dynamicCall(holder, "PlayerSettings", "SetVolume")}}}}}}}}},
        {"children",
         {{{"name", "Fill"}, {"components", {rect({0, 0}, {0, 1}, {0, 0.5}, {0, 0}, {0, 0}, volumeFill), image({0.3, 0.6, 1, 1}, false)}}},
          {{"name", "Handle"}, {"components", {rect({0, 0}, {0, 1}, {0.5, 0.5}, {0, 0}, {22, 8}, volumeHandle), image({1, 1, 1, 1}, false)}}}}}});
   children.push_back(
       {{"name", "Full screen"},
        {"components",
-        {rect({0.5, 1}, {0.5, 1}, {0.5, 0.5}, {0, -345}, {260, 56}), image(kButton),
+        {pinned({0.5, 1}, {0, -345}, {260, 56}), image(kButton, true),
          {{"type", "Toggle"},
           {"id", fullScreen},
           {"fields",
            {{"isOn", false}, {"graphic", {{"ref", fullCheck}}},
-            {"onValueChanged", {{"calls", {call(holder, "PlayerSettings", "SetFullScreen", nullptr, true)}}}}}}}}},
+            {"onValueChanged", {{"calls", {dynamicCall(holder, "PlayerSettings", "SetFullScreen")}}}}}}}}},
        {"children",
         {{{"name", "Check"}, {"id", fullCheck}, {"components", {rect({0, 0}, {0, 1}, {0, 0.5}, {10, 0}, {18, -16}), image({0.2, 0.9, 0.3, 1}, false)}}},
-         {{"name", "Label"}, {"components", {rect({0, 0}, {1, 1}, {0.5, 0.5}, {14, 0}, {-28, 0}), text("FULL SCREEN", 20)}}}}}});
-  children.push_back({{"name", "Back button"},
-                      {"components",
-                       {rect({0.5, 0}, {0.5, 0}, {0.5, 0.5}, {0, 48}, {220, 64}), image(kButton),
-                        {{"type", "Button"}, {"fields", {{"onClick", {{"calls", closeCalls}}}}}}}},
-                      {"children", {{{"name", "Label"}, {"components", {rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}, {0, 0}), text("BACK", 24)}}}}}});
+         labelChild("FULL SCREEN", 20, {14, 0}, {-28, 0})}}});
+  children.push_back(button("Back button", pinned({0.5, 0}, {0, 48}, {220, 64}), image(kButton, true), closeCalls, labelChild("BACK", 24)));
   // The settings apply when the scene starts, so their components sit on an object of their own
   // that stays live while the panel is hidden.
   SettingsPanel out;
@@ -112,7 +84,7 @@ SettingsPanel makeSettingsPanel(int idBase, const std::string& name, const json&
                {"id", panel},
                {"active", false},
                {"scale", {scale, scale, 1}},
-               {"components", {rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {0, 0}, {760, 500}), image({0.05, 0.06, 0.08, 0.94})}},
+               {"components", {pinned({0.5, 0.5}, {0, 0}, {760, 500}), image({0.05, 0.06, 0.08, 0.94}, true)}},
                {"children", children}};
   out.settings = {{"name", name},
                   {"id", holder},

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "LobbyModels.h"
+#include "SceneJson.h"
 #include "platform/core/Registry.h"
 
 namespace lobbygen {
@@ -12,6 +13,8 @@ namespace lobbygen {
 using platform::json;
 
 namespace {
+
+using namespace tools::scene;
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kRailTop = 0.75f;           // the stand's rail tops
@@ -42,52 +45,29 @@ json vec3(float x, float y, float z) { return json::array({x, y, z}); }
 
 // ---- widgets ---------------------------------------------------------------------------------
 
-const json kWhite = {1, 1, 1, 1};
 const json kPanel = {0.07, 0.09, 0.12, 0.84};
 const json kButton = {0.16, 0.2, 0.27, 0.94};
 const json kPrimary = {0.12, 0.5, 0.26, 0.96};
 
-json rect(json aMin, json aMax, json pivot, json pos, json size) {
-  return {{"type", "RectTransform"},
-          {"fields", {{"anchorMin", aMin}, {"anchorMax", aMax}, {"pivot", pivot}, {"anchoredPosition", pos}, {"sizeDelta", size}}}};
+// The lobby's texts shrink to fit their boxes. alignment: 3 middle left, 4 middle centre.
+TextStyle fitted(bool bold, int alignment, json colour = kWhite) {
+  return {.alignment = alignment, .colour = colour, .bold = bold, .bestFit = true};
 }
 
-// alignment: 3 middle left, 4 middle centre.
-json textFields(const std::string& text, int size, bool bold, int alignment, json colour = kWhite) {
-  json f = {{"text", text}, {"fontSize", size}, {"alignment", alignment}, {"color", colour}, {"raycastTarget", false},
-            {"resizeTextForBestFit", true}, {"resizeTextMinSize", 12}, {"resizeTextMaxSize", size}};
-  if (bold) f["font"] = "DejaVuSans-Bold.ttf";
-  return f;
-}
-
-json label(const std::string& name, json anchor, json pivot, json pos, json size, const std::string& text, int fontSize,
+json label(const std::string& name, json anchor, json pivot, json pos, json size, const std::string& caption, int fontSize,
            bool bold, int alignment, int id = 0, json colour = kWhite) {
-  json comp = {{"type", "Text"}, {"fields", textFields(text, fontSize, bold, alignment, colour)}};
-  if (id) comp["id"] = id;
-  return {{"name", name}, {"components", {rect(anchor, anchor, pivot, pos, size), comp}}};
+  return {{"name", name}, {"components", {rect(anchor, anchor, pivot, pos, size), text(caption, fontSize, fitted(bold, alignment, colour), id)}}};
 }
 
-json call(int target, const char* component, const char* op, json arg = nullptr) {
-  json c = {{"target", {{"ref", target}}}, {"component", component}, {"op", op}};
-  if (!arg.is_null()) c["arg"] = arg;
-  return c;
-}
-
-json button(const std::string& name, json anchor, json pivot, json pos, json size, const std::string& text, json calls,
+json button(const std::string& name, json anchor, json pivot, json pos, json size, const std::string& caption, json calls,
             json colour = kButton, int fontSize = 24) {
-  return {{"name", name},
-          {"components",
-           {rect(anchor, anchor, pivot, pos, size), {{"type", "Image"}, {"fields", {{"color", colour}}}},
-            {{"type", "Button"}, {"fields", {{"onClick", {{"calls", calls}}}}}}}},
-          {"children", {{{"name", "Label"},
-                         {"components",
-                          {rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}, {-12, 0}),
-                           {{"type", "Text"}, {"fields", textFields(text, fontSize, true, 4)}}}}}}}};
+  return tools::scene::button(name, rect(anchor, anchor, pivot, pos, size), image(colour), calls,
+                              labelChild(caption, fontSize, {0, 0}, {-12, 0}, fitted(true, 4)));
 }
 
 json box(const std::string& name, json aMin, json aMax, json pivot, json pos, json size, json children, json colour = kPanel) {
   return {{"name", name},
-          {"components", {rect(aMin, aMax, pivot, pos, size), {{"type", "Image"}, {"fields", {{"color", colour}}}}}},
+          {"components", {rect(aMin, aMax, pivot, pos, size), image(colour)}},
           {"children", children}};
 }
 
@@ -122,7 +102,7 @@ json stepper(const std::string& name, float y, const std::string& text, int labe
 json locomotivePanel() {
   return {{"name", "Locomotive panel"},
           {"id", LOCO_PANEL},
-          {"components", {rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}, {0, 0})}},
+          {"components", {filling()}},
           {"children",
            {label("Title", TL, {0, 1}, {22, -18}, {330, 44}, "CHOOSE YOUR LOCOMOTIVE", 22, true, 3),
             dataSheet(),
@@ -144,32 +124,27 @@ json serviceButtonTemplate() {
           {"active", false},
           {"components",
            {rect({0, 1}, {1, 1}, {0.5, 0}, {0, 0}, {-16, 46}),
-            {{"type", "Image"}, {"fields", {{"color", kButton}}}},
-            {{"type", "Button"}, {"fields", {{"onClick", {{"calls", {call(SERVICE_TEMPLATE, "UILobbyServiceButton", "Click")}}}}}}},
+            image(kButton), onClick({call(SERVICE_TEMPLATE, "UILobbyServiceButton", "Click")}),
             {{"type", "UILobbyServiceButton"}, {"fields", {{"lobbyScene", {{"ref", LOBBY}}}, {"txt_btnTitle", {{"ref", SERVICE_TEMPLATE_LABEL}}}}}}}},
           {"children",
            {{{"name", "Title"},
-             {"components",
-              {rect({0, 0}, {1, 1}, {0.5, 0.5}, {6, 0}, {-28, 0}),
-               {{"type", "Text"}, {"id", SERVICE_TEMPLATE_LABEL}, {"fields", textFields("", 21, true, 3)}}}}}}}};
+             {"components", {filling({6, 0}, {-28, 0}), text("", 21, fitted(true, 3), SERVICE_TEMPLATE_LABEL)}}}}}};
 }
 
 json servicesPanel() {
   json list = {{"name", "Service list"},
-               {"components", {{{"type", "RectTransform"}, {"id", SERVICE_LIST},
-                                {"fields", {{"anchorMin", {0, 1}}, {"anchorMax", {1, 1}}, {"pivot", {0.5, 1}},
-                                            {"anchoredPosition", {0, -8}}, {"sizeDelta", {0, 0}}}}}}}};
+               {"components", {rect({0, 1}, {1, 1}, {0.5, 1}, {0, -8}, {0, 0}, SERVICE_LIST)}}};
   json view = {{"name", "Service view"},
                {"components",
                 {rect({1, 0}, {1, 1}, {1, 0.5}, {-20, -8}, {470, -108}),
-                 {{"type", "Image"}, {"fields", {{"color", kPanel}}}},
+                 image(kPanel),
                  {{"type", "RectMask"}},
                  {{"type", "ScrollRect"}, {"fields", {{"content", {{"ref", SERVICE_LIST}}}, {"vertical", true}, {"horizontal", false}}}}}},
                {"children", {list}}};
   return {{"name", "Services panel"},
           {"id", SERVICES_PANEL},
           {"active", false},
-          {"components", {rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}, {0, 0})}},
+          {"components", {filling()}},
           {"children",
            {label("Title", TL, {0, 1}, {22, -18}, {330, 44}, "SERVICES", 24, true, 3),
             label("Hint", TL, {0, 1}, {22, -62}, {400, 60}, "Pick a service to drive. Your locomotive and paint come along where the service allows.", 16,

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "SceneJson.h"
 #include "platform/render/Image.h"
 #include "platform/ui/Font.h"
 
@@ -11,7 +12,7 @@ using platform::json;
 
 namespace {
 
-json vec(Vec3 v) { return json::array({v.x, v.y, v.z}); }
+using tools::scene::vec;
 
 json box(const std::string& name, Vec3 pos, Vec3 scale, const std::string& material, bool shadows = true) {
   return {{"name", name},

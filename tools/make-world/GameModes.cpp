@@ -1,5 +1,6 @@
 #include "GameModes.h"
 
+#include "SceneJson.h"
 #include "SettingsPanel.h"
 
 namespace worldgen {
@@ -8,6 +9,8 @@ using platform::json;
 
 namespace {
 
+using namespace tools::scene;
+
 constexpr float kTenderLength = 14.0f;  // the tender's couplers stand 14 m apart
 constexpr float kTenderAt = -16.0f;     // its centre behind the locomotive's: couplers touching
 enum : int { CORE = kGameCoreId, PAUSE, PAUSE_BUTTON, PAUSE_PANEL, PAUSE_BOX };
@@ -15,53 +18,20 @@ constexpr int kSettingsIds = 6700;  // the settings panel's own ids run from her
 
 const json TC = {0.5, 1}, MID = {0.5, 0.5};
 
-json rect(json aMin, json aMax, json pos, json size) {
-  return {{"type", "RectTransform"},
-          {"fields", {{"anchorMin", aMin}, {"anchorMax", aMax}, {"pivot", {0.5, 0.5}}, {"anchoredPosition", pos}, {"sizeDelta", size}}}};
-}
-
-json label(const std::string& text, int size) {
-  return {{"name", "Label"},
-          {"components",
-           {rect({0, 0}, {1, 1}, {0, 0}, {0, 0}),
-            {{"type", "Text"},
-             {"fields",
-              {{"text", text}, {"fontSize", size}, {"alignment", 4}, {"color", {1, 1, 1, 1}}, {"raycastTarget", false},
-               {"font", "DejaVuSans-Bold.ttf"}}}}}}};
-}
-
-json button(const std::string& name, json anchor, json pos, json size, const std::string& text, int target,
-            const char* component, const char* op) {
-  return {{"name", name},
-          {"components",
-           {rect(anchor, anchor, pos, size),
-            {{"type", "Image"}, {"fields", {{"color", {0.16, 0.2, 0.27, 0.92}}}}},
-            {{"type", "Button"},
-             {"fields", {{"onClick", {{"calls", {{{"target", {{"ref", target}}}, {"component", component}, {"op", op}}}}}}}}}}},
-          {"children", {label(text, 26)}}};
-}
-
-json* findNamed(json& list, const std::string& name) {
-  for (auto& o : list)
-    if (o.value("name", "") == name) return &o;
-  return nullptr;
-}
-
-json* componentOf(json& object, const std::string& type) {
-  for (auto& c : object["components"])
-    if (c.value("type", "") == type) return &c;
-  return nullptr;
+json button(const std::string& name, json anchor, json pos, json size, const std::string& caption, int target,
+            const char* component, const char* op, json arg = nullptr) {
+  return tools::scene::button(name, pinned(anchor, pos, size), image({0.16, 0.2, 0.27, 0.92}),
+                              {call(target, component, op, arg)}, labelChild(caption, 26));
 }
 
 // Over everything, dimming the paused scene; its buttons are large for a thumb.
 json pausePanel(const json& settingsPanel) {
-  json settingsButton = button("Settings button", TC, {0, -385}, {320, 72}, "SETTINGS", PAUSE_PANEL, "UIPanelChanger", "SetActive");
-  settingsButton["components"][2]["fields"]["onClick"]["calls"][0]["arg"] = 1;
+  json settingsButton = button("Settings button", TC, {0, -385}, {320, 72}, "SETTINGS", PAUSE_PANEL, "UIPanelChanger", "SetActive", 1);
   json box = {{"name", "Box"},
               {"id", PAUSE_BOX},
-              {"components", {rect(MID, MID, {0, -42.5}, {420, 465}), {{"type", "Image"}, {"fields", {{"color", {0.08, 0.1, 0.14, 0.96}}}}}}},
+              {"components", {pinned(MID, {0, -42.5}, {420, 465}), image({0.08, 0.1, 0.14, 0.96})}},
               {"children",
-               {{{"name", "Title"}, {"components", {rect(TC, TC, {0, -45}, {380, 60})}}, {"children", {label("PAUSED", 34)}}},
+               {{{"name", "Title"}, {"components", {pinned(TC, {0, -45}, {380, 60})}}, {"children", {labelChild("PAUSED", 34)}}},
                 button("Resume button", TC, {0, -130}, {320, 72}, "RESUME", PAUSE, "GamePause", "Resume"),
                 button("Restart button", TC, {0, -215}, {320, 72}, "RESTART", CORE, "GameCore", "Restart"),
                 button("Lobby button", TC, {0, -300}, {320, 72}, "LOBBY", CORE, "GameCore", "GoToMainMenu"), settingsButton}}};
@@ -69,7 +39,7 @@ json pausePanel(const json& settingsPanel) {
           {"id", PAUSE_PANEL},
           {"active", false},
           {"components",
-           {rect({0, 0}, {1, 1}, {0, 0}, {0, 0}), {{"type", "Image"}, {"fields", {{"color", {0, 0, 0, 0.55}}}}},
+           {filling(), image({0, 0, 0, 0.55}),
             // The settings take the box's place; their BACK brings the box back.
             {{"type", "UIPanelChanger"}, {"fields", {{"gameObjects", {{{"ref", PAUSE_BOX}}, {{"ref", kSettingsIds}}}}}}}}},
           {"children", {box, settingsPanel}}};
@@ -86,7 +56,7 @@ bool addGameModes(json& scene, Output& out, std::string& error) {
   doc["objects"][0]["components"].push_back(
       {{"type", "SteamLocomotiveCoalCarSpawner"}, {"fields", {{"coalCar", "templates/tender.json"}, {"distance", kTenderAt}}}});
   steam->second = doc.dump(1) + "\n";
-  json* spawnerObj = findNamed(scene, "Train build spawner");
+  json* spawnerObj = findByName(scene, "Train build spawner");
   json* spawner = spawnerObj ? componentOf(*spawnerObj, "TrainBuildSpawner") : nullptr;
   if (!spawner) return error = "the game scene has no Train build spawner", false;
   json& fields = (*spawner)["fields"];
@@ -96,7 +66,7 @@ bool addGameModes(json& scene, Output& out, std::string& error) {
   fields["wagonOffsets"] = offsets;
 
   // ---- the pause button on the driving screen and the panel it opens
-  json* canvas = findNamed(scene, "Canvas");
+  json* canvas = findByName(scene, "Canvas");
   if (!canvas) return error = "the game scene has no Canvas", false;
   json pauseButton = button("Pause button", TC, {0, -50}, {136, 70}, "PAUSE", PAUSE, "GamePause", "Pause");
   pauseButton["id"] = PAUSE_BUTTON;
@@ -105,7 +75,7 @@ bool addGameModes(json& scene, Output& out, std::string& error) {
   // the scene's root, so the stored level, volume and full screen apply when the scene starts.
   tools::SettingsPanel settings = tools::makeSettingsPanel(
       kSettingsIds, "Settings",
-      json::array({json{{"target", {{"ref", PAUSE_PANEL}}}, {"component", "UIPanelChanger"}, {"op", "SetActive"}, {"arg", 0}}}));
+      json::array({call(PAUSE_PANEL, "UIPanelChanger", "SetActive", 0)}));
   (*canvas)["children"].push_back(pausePanel(settings.panel));
   scene.push_back(settings.settings);
   scene.push_back({{"name", "Pause"},
@@ -114,7 +84,7 @@ bool addGameModes(json& scene, Output& out, std::string& error) {
                     {{{"type", "GamePause"}, {"fields", {{"pausePanel", {{"ref", PAUSE_PANEL}}}, {"pauseButton", {{"ref", PAUSE_BUTTON}}}}}},
                      // Escape (27) pauses and resumes at a keyboard.
                      {{"type", "KeyTrigger"},
-                      {"fields", {{"key", 27}, {"onPressed", {{"calls", {{{"target", {{"ref", PAUSE}}}, {"component", "GamePause"}, {"op", "TogglePause"}}}}}}}}}}}});
+                      {"fields", {{"key", 27}, {"onPressed", {{"calls", {call(PAUSE, "GamePause", "TogglePause")}}}}}}}}}});
   scene.push_back({{"name", "Game core"},
                    {"id", CORE},
                    {"components", {{{"type", "GameCore"}}, {{"type", "TrainManager"}}, {{"type", "CrashlyticsInit"}}}}});

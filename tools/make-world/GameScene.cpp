@@ -13,6 +13,7 @@
 #include "ContentIds.h"
 #include "GameModes.h"
 #include "PhotoAndFreeLook.h"
+#include "SceneJson.h"
 #include "Services.h"
 #include "Turnout.h"
 #include "WagonPanel.h"
@@ -34,51 +35,24 @@ constexpr int kWorldIds = 1000000;  // the world's ids move up here, clear of th
 constexpr float kRideHeight = 0.6f + 1.5f;  // running surface above the spline, templates' origin above it
 constexpr float kFarClip = 1400.0f;  // past the fog's end, so the world's edge is never seen
 
-json vec(Vec3 v) { return json::array({v.x, v.y, v.z}); }
-float yawOf(Vec3 t) { return std::atan2(t.x, t.z) * 180.0f / kPi; }
+using namespace tools::scene;
 
-json call(int target, const char* component, const char* op, bool dynamic = false) {
-  json c = {{"target", {{"ref", target}}}, {"component", component}, {"op", op}};
-  if (dynamic) c["dynamic"] = true;
-  return c;
-}
+float yawOf(Vec3 t) { return std::atan2(t.x, t.z) * 180.0f / kPi; }
 
 // ---- the driver panel --------------------------------------------------------------------------
 
-const json kWhite = {1, 1, 1, 1};
 const json BL = {0, 0}, BR = {1, 0}, TL = {0, 1}, TR = {1, 1}, BC = {0.5, 0};
+const json kButtonColour = {0.16, 0.2, 0.27, 0.9};
 
-json rect(json aMin, json aMax, json pivot, json pos, json size) {
-  return {{"type", "RectTransform"},
-          {"fields", {{"anchorMin", aMin}, {"anchorMax", aMax}, {"pivot", pivot}, {"anchoredPosition", pos}, {"sizeDelta", size}}}};
-}
-
-json label(const char* name, json anchor, json pos, json size, const std::string& text, int fontSize, bool bold = false,
+json label(const char* name, json anchor, json pos, json size, const std::string& caption, int fontSize, bool bold = false,
            int id = 0) {
-  json f = {{"text", text}, {"fontSize", fontSize}, {"alignment", 4}, {"color", kWhite}, {"raycastTarget", false}};
-  if (bold) f["font"] = "DejaVuSans-Bold.ttf";
-  json o = {{"name", name}, {"components", {rect(anchor, anchor, {0.5, 0.5}, pos, size), {{"type", "Text"}, {"fields", f}}}}};
+  json o = {{"name", name}, {"components", {pinned(anchor, pos, size), text(caption, fontSize, {.bold = bold})}}};
   if (id) o["id"] = id;
   return o;
 }
 
-json textChild(const std::string& text, int fontSize, json offset, json inset) {
-  return {{"name", "Label"},
-          {"components",
-           {rect({0, 0}, {1, 1}, {0.5, 0.5}, offset, inset),
-            {{"type", "Text"},
-             {"fields",
-              {{"text", text}, {"fontSize", fontSize}, {"alignment", 4}, {"color", kWhite}, {"raycastTarget", false},
-               {"font", "DejaVuSans-Bold.ttf"}}}}}}};
-}
-
-json button(const std::string& name, json anchor, json pos, json size, const std::string& text, json calls) {
-  return {{"name", name},
-          {"components",
-           {rect(anchor, anchor, {0.5, 0.5}, pos, size),
-            {{"type", "Image"}, {"fields", {{"color", {0.16, 0.2, 0.27, 0.9}}}}},
-            {{"type", "Button"}, {"fields", {{"onClick", {{"calls", calls}}}}}}}},
-          {"children", {textChild(text, 24, {0, 0}, {0, 0})}}};
+json button(const std::string& name, json anchor, json pos, json size, const std::string& caption, json calls) {
+  return tools::scene::button(name, pinned(anchor, pos, size), image(kButtonColour), calls, labelChild(caption, 24));
 }
 
 json vslider(const char* name, int id, int& nextId, json anchor, json pos, json size, float lo, float hi, float value,
@@ -87,42 +61,16 @@ json vslider(const char* name, int id, int& nextId, json anchor, json pos, json 
   return {{"name", name},
           {"id", id},
           {"components",
-           {rect(anchor, anchor, {0.5, 0.5}, pos, size),
-            {{"type", "Image"}, {"fields", {{"color", {0.12, 0.14, 0.18, 0.9}}}}},
+           {pinned(anchor, pos, size), image({0.12, 0.14, 0.18, 0.9}),
             {{"type", "Slider"},
              {"fields",
               {{"direction", 2}, {"minValue", lo}, {"maxValue", hi}, {"wholeNumbers", whole}, {"value", value},
                {"fillRect", {{"ref", fill}}}, {"handleRect", {{"ref", handle}}}}}}}},
           {"children",
-           {{{"name", "Fill"},
-             {"id", fill},
-             {"components",
-              {rect({0, 0}, {1, 0}, {0.5, 0.5}, {0, 0}, {0, 0}),
-               {{"type", "Image"}, {"fields", {{"color", colour}, {"raycastTarget", false}}}}}}},
+           {{{"name", "Fill"}, {"id", fill}, {"components", {rect({0, 0}, {1, 0}, {0.5, 0.5}, {0, 0}, {0, 0}), image(colour, false)}}},
             {{"name", "Handle"},
              {"id", handle},
-             {"components",
-              {rect({0, 0}, {1, 0}, {0.5, 0.5}, {0, 0}, {16, 22}),
-               {{"type", "Image"}, {"fields", {{"color", kWhite}, {"raycastTarget", false}}}}}}}}}};
-}
-
-json toggle(const char* name, int id, int checkId, json pos, bool on, const char* text, json onChanged) {
-  json fields = {{"isOn", on}, {"graphic", {{"ref", checkId}}}};
-  if (!onChanged.is_null()) fields["onValueChanged"] = {{"calls", onChanged}};
-  json o = {{"name", name},
-            {"components",
-             {rect(BR, BR, {0.5, 0.5}, pos, {170, 64}),
-              {{"type", "Image"}, {"fields", {{"color", {0.16, 0.2, 0.27, 0.9}}}}},
-              {{"type", "Toggle"}, {"fields", fields}}}},
-            {"children",
-             {{{"name", "Check"},
-               {"id", checkId},
-               {"components",
-                {rect({0, 0}, {0, 1}, {0, 0.5}, {8, 0}, {20, -16}),
-                 {{"type", "Image"}, {"fields", {{"color", {0.2, 0.9, 0.3, 1}}, {"raycastTarget", false}}}}}}},
-              textChild(text, 19, {16, 0}, {-32, 0})}}};
-  if (id) o["id"] = id;
-  return o;
+             {"components", {rect({0, 0}, {1, 0}, {0.5, 0.5}, {0, 0}, {16, 22}), image(kWhite, false)}}}}}};
 }
 
 // Ids of the game's own objects (the world's sit above kWorldIds).
@@ -476,7 +424,7 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
   json panel = json::array();
   panel.push_back({{"name", "Gauges"},
                    {"components",
-                    {rect(TL, TL, {0, 1}, {16, -16}, {330, 250}), {{"type", "Image"}, {"fields", {{"color", {0.05, 0.06, 0.08, 0.72}}}}}}}});
+                    {rect(TL, TL, {0, 1}, {16, -16}, {330, 250}), image({0.05, 0.06, 0.08, 0.72})}}});
   panel.push_back(label("Speed", TL, {130, -70}, {220, 90}, "00.0", 72, true, SPEED));
   panel.push_back(label("Speed unit", TL, {285, -88}, {80, 40}, "km/h", 24));
   panel.push_back(label("Limit label", TL, {80, -140}, {130, 34}, "LIMIT", 22));
@@ -489,7 +437,7 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
   panel.push_back(label("Slope", TL, {200, -236}, {110, 30}, "0.00\u00b0", 22, false, SLOPE));
   panel.push_back({{"name", "Slope needle"},
                    {"id", NEEDLE},
-                   {"components", {rect(TL, TL, {0.5, 0.5}, {300, -236}, {50, 6}), {{"type", "Image"}, {"fields", {{"color", {1, 0.8, 0.2, 1}}}}}}}});
+                   {"components", {pinned(TL, {300, -236}, {50, 6}), image({1, 0.8, 0.2, 1})}}});
   int uiIds = 5000;
   panel.push_back(label("Throttle label", BL, {90, 380}, {150, 34}, "THROTTLE", 22, true));
   panel.push_back(vslider("Throttle", THROTTLE, uiIds, BL, {90, 210}, {80, 300}, 0, 8, 0, {0.2, 0.8, 0.3, 1}));
@@ -498,9 +446,11 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
   panel.push_back(label("Reverser back label", BL, {215, 110}, {130, 34}, "REV", 22, true));
   panel.push_back(label("Brake label", BR, {-90, 380}, {150, 34}, "BRAKE", 22, true));
   panel.push_back(vslider("Brake", BRAKE, uiIds, BR, {-90, 210}, {80, 300}, 0, 1, 0, {0.9, 0.25, 0.2, 1}, false));
-  panel.push_back(toggle("Automatic brakes", AUTO, AUTO + 100, {-250, 120}, true, "AUTO BRAKE", nullptr));
-  panel.push_back(toggle("Keyboard driving", 0, KEYSWITCH + 100, {-250, 200}, false, "KEYBOARD",
-                         {call(KEYSWITCH, "KeyboardDrivingSwitch", "SetKeyboard", true)}));
+  json autoBrakes = toggle("Automatic brakes", BR, {-250, 120}, AUTO + 100, true, "AUTO BRAKE", nullptr);
+  autoBrakes["id"] = AUTO;
+  panel.push_back(autoBrakes);
+  panel.push_back(toggle("Keyboard driving", BR, {-250, 200}, KEYSWITCH + 100, false, "KEYBOARD",
+                         {dynamicCall(KEYSWITCH, "KeyboardDrivingSwitch", "SetKeyboard")}));
   // Bottom centre: the cab's one-shot actions.
   const std::pair<const char*, const char*> actions[] = {
       {"ENGINE", "ToggleEngine"}, {"LIGHTS", "ToggleLights"}, {"HORN", "Honk"}, {"BELL", "ToggleBell"}, {"DOOR", "CabinDoor"}};
@@ -529,13 +479,13 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
   const Vec3 mid = (lo + hi) * 0.5f;
   const float half = std::max(hi.x - lo.x, hi.z - lo.z) * 0.5f + 60;
   panel.insert(panel.begin(),
-               json{{"name", "Switch Buttons"}, {"id", SWITCH_BUTTONS}, {"components", {rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}, {0, 0})}}});
+               json{{"name", "Switch Buttons"}, {"id", SWITCH_BUTTONS}, {"components", {filling()}}});
   panel.insert(panel.begin(),
                json{{"name", "Map"},
                 {"id", MAP_VIEW},
                 {"active", false},
                 {"components",
-                 {rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}, {0, 0}),
+                 {filling(),
                   {{"type", "RawImage"}, {"fields", {{"texture", "ui/map_view.json"}}}},
                   {{"type", "PinchZoom"},
                    {"fields",

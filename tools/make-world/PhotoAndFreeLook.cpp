@@ -1,9 +1,11 @@
 #include "PhotoAndFreeLook.h"
 
+#include "SceneJson.h"
+
 namespace worldgen {
 namespace {
 
-using platform::json;
+using namespace tools::scene;
 
 // Ids of this part of the scene, clear of the rest of the game's.
 enum : int {
@@ -12,72 +14,23 @@ enum : int {
   kDriverCanvas, kDrivingCanvasFallback
 };
 
-const json kWhite = {1, 1, 1, 1};
-
-json rect(json aMin, json aMax, json pivot, json pos, json size, int id = 0) {
-  json r = {{"type", "RectTransform"},
-            {"fields", {{"anchorMin", aMin}, {"anchorMax", aMax}, {"pivot", pivot}, {"anchoredPosition", pos}, {"sizeDelta", size}}}};
-  if (id) r["id"] = id;
-  return r;
-}
-
-json image(json colour, bool raycast = true) {
-  return {{"type", "Image"}, {"fields", {{"color", colour}, {"raycastTarget", raycast}}}};
-}
-
-json labelChild(const std::string& text, int size) {
-  return {{"name", "Label"},
-          {"components",
-           {rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}, {0, 0}),
-            {{"type", "Text"},
-             {"fields",
-              {{"text", text}, {"fontSize", size}, {"alignment", 4}, {"color", kWhite}, {"raycastTarget", false},
-               {"font", "DejaVuSans-Bold.ttf"}}}}}}};
-}
-
-json call(int target, const char* component, const char* op) {
-  return {{"target", {{"ref", target}}}, {"component", component}, {"op", op}};
-}
-json callWith(int target, const char* component, const char* op, json arg) {
-  json c = call(target, component, op);
-  c["arg"] = arg;
-  return c;
-}
-
 const json kButtonColour = {0.16, 0.2, 0.27, 0.9};
 
-json button(const std::string& name, json anchor, json pos, json size, const std::string& text, json calls) {
-  return {{"name", name},
-          {"components",
-           {rect(anchor, anchor, {0.5, 0.5}, pos, size), image(kButtonColour),
-            {{"type", "Button"}, {"fields", {{"onClick", {{"calls", calls}}}}}}}},
-          {"children", {labelChild(text, 24)}}};
+json button(const std::string& name, json anchor, json pos, json size, const std::string& caption, json calls) {
+  return tools::scene::button(name, pinned(anchor, pos, size), image(kButtonColour, true), calls, labelChild(caption, 24));
 }
 
 // A button that acts while held: `op` with true on press and false on release.
-json holdButton(const std::string& name, json pos, const std::string& text, int target, const char* component,
+json holdButton(const std::string& name, json pos, const std::string& caption, int target, const char* component,
                 const char* op) {
   return {{"name", name},
           {"components",
-           {rect({0.5, 0}, {0.5, 0}, {0.5, 0.5}, pos, {110, 64}), image(kButtonColour),
+           {pinned({0.5, 0}, pos, {110, 64}), image(kButtonColour, true),
             {{"type", "PressEvents"},
              {"fields",
-              {{"onPress", {{"calls", {callWith(target, component, op, true)}}}},
-               {"onRelease", {{"calls", {callWith(target, component, op, false)}}}}}}}}},
-          {"children", {labelChild(text, 22)}}};
-}
-
-json* findByName(json& list, const std::string& name) {
-  for (auto& o : list)
-    if (o.value("name", "") == name) return &o;
-  return nullptr;
-}
-
-json* componentOf(json& object, const std::string& type) {
-  if (!object.contains("components")) return nullptr;
-  for (auto& c : object["components"])
-    if (c.value("type", "") == type) return &c;
-  return nullptr;
+              {{"onPress", {{"calls", {call(target, component, op, true)}}}},
+               {"onRelease", {{"calls", {call(target, component, op, false)}}}}}}}}},
+          {"children", {labelChild(caption, 22)}}};
 }
 
 }  // namespace
@@ -129,18 +82,18 @@ bool addPhotoAndFreeLook(json& scene, std::string& error) {
       {"name", "Free-look controls"},
       {"id", kControls},
       {"active", false},
-      {"components", {rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}, {0, 0})}},
+      {"components", {filling()}},
       {"children",
        {{{"name", "Rotation area"},
          {"components",
-          {rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}, {0, 0}), image({0, 0, 0, 0}),
+          {filling(), image({0, 0, 0, 0}, true),
            {{"type", "PressEvents"},
             {"fields",
-             {{"onPress", {{"calls", {callWith(kFreeLookRig, "FreeLookCam", "AllowRotate", true)}}}},
-              {"onRelease", {{"calls", {callWith(kFreeLookRig, "FreeLookCam", "AllowRotate", false)}}}}}}}}}},
+             {{"onPress", {{"calls", {call(kFreeLookRig, "FreeLookCam", "AllowRotate", true)}}}},
+              {"onRelease", {{"calls", {call(kFreeLookRig, "FreeLookCam", "AllowRotate", false)}}}}}}}}}},
         {{"name", "Joystick"},
          {"components",
-          {rect({0.5, 0}, {0.5, 0}, {0.5, 0.5}, {-120, 215}, {170, 170}), image({0.1, 0.12, 0.16, 0.55}),
+          {pinned({0.5, 0}, {-120, 215}, {170, 170}), image({0.1, 0.12, 0.16, 0.55}, true),
            {{"type", "Joystick"}, {"id", kJoystickComp}, {"fields", {{"handle", {{"ref", kHandleRect}}}}}}}},
          {"children",
           {{{"name", "Handle"},
@@ -151,11 +104,11 @@ bool addPhotoAndFreeLook(json& scene, std::string& error) {
         holdButton("Lower button", {170, 175}, "DOWN", kFreeLookRig, "FreeLookCam", "SetDown"),
         {{"name", "Zoom toggle"},
          {"components",
-          {rect({0.5, 0}, {0.5, 0}, {0.5, 0.5}, {45, 212}, {120, 64}), image(kButtonColour),
+          {pinned({0.5, 0}, {45, 212}, {120, 64}), image(kButtonColour, true),
            {{"type", "Toggle"},
             {"fields",
              {{"isOn", false}, {"graphic", {{"ref", kZoomCheck}}},
-              {"onValueChanged", {{"calls", {{{"target", {{"ref", kFreeLookRig}}}, {"component", "FreeLookCam"}, {"op", "SetZoom"}, {"dynamic", true}}}}}}}}}}},
+              {"onValueChanged", {{"calls", {dynamicCall(kFreeLookRig, "FreeLookCam", "SetZoom")}}}}}}}}},
          {"children",
           {{{"name", "Check"},
             {"id", kZoomCheck},
@@ -179,13 +132,13 @@ bool addPhotoAndFreeLook(json& scene, std::string& error) {
         {{"type", "RectTransform"}},
         {{"type", "Animator"}, {"id", kPhotoCanvasAnimator}, {"fields", {{"controller", "animations/photo_flash.json"}, {"unscaledTime", true}}}}}},
       {"children",
-       {{{"name", "Backdrop"}, {"components", {rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}, {0, 0}), image({0.02, 0.02, 0.03, 0.85})}}},
+       {{{"name", "Backdrop"}, {"components", {filling(), image({0.02, 0.02, 0.03, 0.85}, true)}}},
         {{"name", "Preview"},
          {"id", kPreview},
          {"components",
-          {rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {0, 30}, {1280, 720}),
+          {pinned({0.5, 0.5}, {0, 30}, {1280, 720}),
            {{"type", "RawImage"}, {"id", kPreviewImage}, {"fields", {{"raycastTarget", false}}}}}}},
-        {{"name", "Flash"}, {"active", false}, {"components", {rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}, {0, 0}), image({1, 1, 1, 0.9}, false)}}},
+        {{"name", "Flash"}, {"active", false}, {"components", {filling(), image({1, 1, 1, 0.9}, false)}}},
         button("Save button", {0.5, 0}, {-100, 50}, {170, 70}, "SAVE", {call(kPhoto, "PhotoCapture", "SaveScreenshot"), call(kPhoto, "PhotoCapture", "ClosePreview")}),
         button("Close button", {0.5, 0}, {100, 50}, {170, 70}, "CLOSE", {call(kPhoto, "PhotoCapture", "ClosePreview")})}}};
   scene.push_back(photoCanvas);

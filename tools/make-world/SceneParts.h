@@ -1,16 +1,14 @@
 #pragma once
-// Small builders of scene-document objects shared by the game scene's yard and station files.
+// Builders of the game scene's own props, shared by its yard and station files.
 #include <cmath>
 #include <string>
 
-#include "platform/core/Core.h"
+#include "SceneJson.h"
 
 namespace worldgen::parts {
 
-using platform::json;
-using platform::Vec3;
+using namespace tools::scene;
 
-inline json vec(Vec3 v) { return json::array({v.x, v.y, v.z}); }
 inline float yawOf(Vec3 d) { return std::atan2(d.x, d.z) * 180.0f / 3.14159265358979f; }
 inline Vec3 dirOf(float yawDegrees) {
   const float a = yawDegrees * 3.14159265358979f / 180.0f;
@@ -27,10 +25,6 @@ inline json shape(const std::string& name, const char* primitive, Vec3 pos, Vec3
               {"components",
                {{{"type", "MeshFilter"}, {"fields", {{"mesh", std::string("primitives/") + primitive}}}},
                 {{"type", "MeshRenderer"}, {"fields", {{"materials", {material}}, {"shadowCastingMode", 1}}}}}}};
-}
-
-inline json call(int target, const char* component, const char* op) {
-  return {{"target", {{"ref", target}}}, {"component", component}, {"op", op}};
 }
 
 // Makes `group` a level-of-detail group of one level holding every renderer below it (each given
@@ -54,13 +48,6 @@ inline void addLodGroup(json& group, int& nextId, float size, float height, Vec3
                                   {{"lods", {{{"screenRelativeTransitionHeight", height}, {"renderers", refs}}}},
                                    {"localReferencePoint", vec(centre)},
                                    {"size", size}}}});
-}
-
-// An object in the scene array by name, or null.
-inline json* findByName(json& objects, const std::string& name) {
-  for (auto& o : objects)
-    if (o.value("name", "") == name) return &o;
-  return nullptr;
 }
 
 }  // namespace worldgen::parts

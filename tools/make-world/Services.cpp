@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "SceneJson.h"
 #include "platform/render/Image.h"
 #include "world/Bezier.h"
 
@@ -14,42 +15,19 @@ using platform::Vec3;
 
 namespace {
 
+using namespace tools::scene;
+
 constexpr float kRide = 2.1f;     // a vehicle template's origin above the spline
 constexpr float kMarkerUp = 7.0f;  // a goal marker floats this far above the rails
 const json kHeading = {0, 90, 0};  // the yard runs along +x; templates face +z
 constexpr const char* kMarkerIcon = "textures/ui/service_marker.png";
 constexpr const char* kIconTemplate = "templates/service_marker_icon.json";
 
-json vec(Vec3 v) { return json::array({v.x, v.y, v.z}); }
-
 // ---- scene panels ------------------------------------------------------------------------------
 
-json rect(json aMin, json aMax, json pos, json size) {
-  return {{"type", "RectTransform"},
-          {"fields", {{"anchorMin", aMin}, {"anchorMax", aMax}, {"pivot", {0.5, 0.5}}, {"anchoredPosition", pos}, {"sizeDelta", size}}}};
-}
-json centred(json pos, json size) { return rect({0.5, 0.5}, {0.5, 0.5}, pos, size); }
-json filling() { return rect({0, 0}, {1, 1}, {0, 0}, {0, 0}); }
-json text(const std::string& t, int size, json colour = {1, 1, 1, 1}, bool bold = true) {
-  json f = {{"text", t}, {"fontSize", size}, {"alignment", 4}, {"color", colour}, {"raycastTarget", false}};
-  if (bold) f["font"] = "DejaVuSans-Bold.ttf";
-  return {{"type", "Text"}, {"fields", f}};
-}
-json image(json colour, bool raycast = true) {
-  return {{"type", "Image"}, {"fields", {{"color", colour}, {"raycastTarget", raycast}}}};
-}
+json centred(json pos, json size) { return pinned({0.5, 0.5}, pos, size); }
 json button(const std::string& name, json pos, const std::string& caption, json calls) {
-  return {{"name", name},
-          {"components", {centred(pos, {220, 72}), image({0.16, 0.2, 0.27, 0.95}), {{"type", "Button"}, {"fields", {{"onClick", {{"calls", calls}}}}}}}},
-          {"children", {{{"name", "Label"}, {"components", {filling(), text(caption, 24)}}}}}};
-}
-json setActive(int target, bool on) {
-  return {{"target", {{"ref", target}}}, {"component", "SceneObject"}, {"op", "SetActive"}, {"arg", on}};
-}
-json call(int target, const char* component, const char* op, json arg = nullptr) {
-  json c = {{"target", {{"ref", target}}}, {"component", component}, {"op", op}};
-  if (!arg.is_null()) c["arg"] = arg;
-  return c;
+  return tools::scene::button(name, centred(pos, {220, 72}), image({0.16, 0.2, 0.27, 0.95}, true), calls, labelChild(caption, 24));
 }
 
 // Scene ids of the services' own objects, clear of the game scene's.
@@ -62,10 +40,10 @@ enum : int {
 // with a title, a line and the buttons.
 json panel(const char* name, int id, const char* title, json titleColour, json line, json buttons) {
   json box = {{"name", "Box"},
-              {"components", {centred({0, 0}, {720, 340}), image({0.06, 0.08, 0.11, 0.94})}},
+              {"components", {centred({0, 0}, {720, 340}), image({0.06, 0.08, 0.11, 0.94}, true)}},
               {"children",
-               {{{"name", "Title"}, {"components", {centred({0, 110}, {680, 60}), text(title, 40, titleColour)}}}, line, buttons}}};
-  return {{"name", name}, {"id", id}, {"active", false}, {"components", {filling(), image({0, 0, 0, 0.45})}}, {"children", {box}}};
+               {{{"name", "Title"}, {"components", {centred({0, 110}, {680, 60}), text(title, 40, {.colour = titleColour})}}}, line, buttons}}};
+  return {{"name", name}, {"id", id}, {"active", false}, {"components", {filling(), image({0, 0, 0, 0.45}, true)}}, {"children", {box}}};
 }
 
 // ---- pictures ----------------------------------------------------------------------------------
@@ -394,9 +372,9 @@ bool addServices(const std::string& contentDir, const Plan& plan, json& scene, O
                   {"id", SUB_BAR},
                   {"active", false},
                   // Clear of the wagon column, the toggles and the cab buttons; long lines wrap.
-                  {"components", {rect({0.5, 0}, {0.5, 0}, {42, 180}, {496, 96}), image({0, 0, 0, 0.55}, false)}},
+                  {"components", {pinned({0.5, 0}, {42, 180}, {496, 96}), image({0, 0, 0, 0.55}, false)}},
                   {"children",
-                   {{{"name", "Subtitle"}, {"id", SUB_TEXT}, {"components", {rect({0, 0}, {1, 1}, {0, 0}, {-20, -8}), text("", 21, {1, 1, 1, 1}, false)}}}}}});
+                   {{{"name", "Subtitle"}, {"id", SUB_TEXT}, {"components", {filling({0, 0}, {-20, -8}), text("", 21, {.bold = false})}}}}}});
   // Restart and main menu are the game core's: the scene's own, or one placed here.
   int core = 0;
   for (json& o : scene)
@@ -416,7 +394,7 @@ bool addServices(const std::string& contentDir, const Plan& plan, json& scene, O
                           button("Drive on button", {240, -100}, "DRIVE ON",
                                  {setActive(FINISH, false), call(ADS, "StandardAdsManager", "ShowInterstitialAdIfLoaded")})}}};
   kept.push_back(panel("Finish panel", FINISH, "SERVICE COMPLETE", {0.55, 0.95, 0.45, 1},
-                       {{"name", "Line"}, {"components", {centred({0, 30}, {680, 50}), text("Well done, driver.", 26, {1, 1, 1, 1}, false)}}},
+                       {{"name", "Line"}, {"components", {centred({0, 30}, {680, 50}), text("Well done, driver.", 26, {.bold = false})}}},
                        finishButtons));
   // The one place an interstitial comes: loaded as the finish panel opens, shown by DRIVE ON.
   // The scene's ads manager runs no start-up passes, so nothing shows while driving.

@@ -222,10 +222,7 @@ bool composeTurntableYard(const Plan& plan, json& scene, std::map<std::string, s
 
   // ---- the control screen: 24 exit buttons round the bridge's picture, and a way back
   const json centre = {0.5, 0.5};
-  auto rect = [&](json pos, json size) {
-    return json{{"type", "RectTransform"},
-                {"fields", {{"anchorMin", centre}, {"anchorMax", centre}, {"pivot", centre}, {"anchoredPosition", pos}, {"sizeDelta", size}}}};
-  };
+  auto place = [&](json pos, json size) { return pinned(centre, pos, size); };
   auto text = [&](const std::string& t, int size) {
     return json{{"name", "Label"},
                 {"components",
@@ -236,35 +233,32 @@ bool composeTurntableYard(const Plan& plan, json& scene, std::map<std::string, s
                                {"font", "DejaVuSans-Bold.ttf"}}}}}}};
   };
   json screenKids = json::array();
-  screenKids.push_back({{"name", "Dial"}, {"components", {rect({0, 0}, {560, 560}), {{"type", "Image"}, {"fields", {{"color", {0.08, 0.1, 0.12, 0.35}}}}}}}});
-  screenKids.push_back({{"name", "Title"}, {"components", {rect({0, 320}, {400, 50})}}, {"children", {text("TURNTABLE", 34)}}});
+  screenKids.push_back({{"name", "Dial"}, {"components", {place({0, 0}, {560, 560}), image({0.08, 0.1, 0.12, 0.35})}}});
+  screenKids.push_back({{"name", "Title"}, {"components", {place({0, 320}, {400, 50})}}, {"children", {text("TURNTABLE", 34)}}});
   screenKids.push_back({{"name", "Bridge picture"},
                         {"id", PICTURE},
                         {"rotation", {0, 0, -90}},  // the bridge starts at 90 degrees
-                        {"components", {rect({0, 0}, {34, 380}), {{"type", "Image"}, {"fields", {{"color", {0.85, 0.7, 0.25, 0.9}}}}}}},
+                        {"components", {place({0, 0}, {34, 380}), image({0.85, 0.7, 0.25, 0.9})}},
                         {"children",
                          {{{"name", "Front end"},
-                           {"components", {rect({0, 170}, {34, 40}), {{"type", "Image"}, {"fields", {{"color", {0.9, 0.2, 0.15, 1}}}}}}}}}}});
+                           {"components", {place({0, 170}, {34, 40}), image({0.9, 0.2, 0.15, 1})}}}}}});
   json btns = json::array();
   for (int i = 0; i < 24; ++i) {
     const float a = 15.0f * float(i);
     const Vec3 d = dirOf(a);
     const int id = EXIT_BUTTONS + i;
-    json turn = {{"target", {{"ref", MANAGER}}}, {"component", "TurntableUI"}, {"op", "Turn"}, {"arg", double(a) + 0.0}};
     screenKids.push_back({{"name", "Exit " + std::to_string(int(a))},
                           {"id", id},
                           {"components",
-                           {rect({d.x * 240, d.z * 240}, {76, 44}),
-                            {{"type", "Image"}, {"fields", {{"color", {0.16, 0.2, 0.27, 0.95}}}}},
-                            {{"type", "Button"}, {"fields", {{"onClick", {{"calls", {turn}}}}}}}}},
+                           {place({d.x * 240, d.z * 240}, {76, 44}), image({0.16, 0.2, 0.27, 0.95}),
+                            onClick({call(MANAGER, "TurntableUI", "Turn", double(a) + 0.0)})}},
                           {"children", {text(std::to_string(int(a)) + "\u00b0", 20)}}});
     btns.push_back({{"ref", id}});
   }
   screenKids.push_back({{"name", "Back"},
                         {"id", BACK},
                         {"components",
-                         {rect({0, -320}, {180, 60}), {{"type", "Image"}, {"fields", {{"color", {0.5, 0.15, 0.12, 0.95}}}}},
-                          {{"type", "Button"}, {"fields", {{"onClick", {{"calls", {call(MANAGER, "TurntableUI", "Hide")}}}}}}}}},
+                         {place({0, -320}, {180, 60}), image({0.5, 0.15, 0.12, 0.95}), onClick({call(MANAGER, "TurntableUI", "Hide")})}},
                         {"children", {text("BACK", 26)}}});
   json screenCanvas = {{"name", "Turntable screen canvas"},
                        {"id", SCREEN_CANVAS},
@@ -275,7 +269,7 @@ bool composeTurntableYard(const Plan& plan, json& scene, std::map<std::string, s
                         {{{"name", "Turntable screen"},
                           {"id", SCREEN},
                           {"active", false},
-                          {"components", {rect({0, 0}, {1280, 720})}},
+                          {"components", {place({0, 0}, {1280, 720})}},
                           {"children", screenKids}}}}};
   json manager = {{"name", "Turntable screen manager"},
                   {"id", MANAGER},
@@ -296,9 +290,7 @@ bool composeTurntableYard(const Plan& plan, json& scene, std::map<std::string, s
                     {"components",
                      {{{"type", "RectTransform"},
                        {"fields", {{"anchorMin", centre}, {"anchorMax", centre}, {"pivot", centre}, {"sizeDelta", {96, 48}}}}},
-                      {{"type", "Image"}, {"fields", {{"color", {0.85, 0.55, 0.1, 0.95}}}}},
-                      {{"type", "Button"},
-                       {"fields", {{"onClick", {{"calls", {{{"target", {{"ref", 1}}}, {"component", "TurntableButton"}, {"op", "Click"}}}}}}}}},
+                      image({0.85, 0.55, 0.1, 0.95}), onClick({call(1, "TurntableButton", "Click")}),
                       {{"type", "TurntableButton"}}}},
                     {"children", {text("TURN", 22)}}}}}};
   files["templates/turntable_button.json"] = button.dump(1) + "\n";

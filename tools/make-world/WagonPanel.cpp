@@ -1,23 +1,14 @@
 #include "WagonPanel.h"
 
+#include "SceneJson.h"
+
 namespace worldgen {
 
 using platform::json;
 
 namespace {
 
-const json kWhite = {1, 1, 1, 1};
-
-json rect(json aMin, json aMax, json pivot, json pos, json size) {
-  return {{"type", "RectTransform"},
-          {"fields", {{"anchorMin", aMin}, {"anchorMax", aMax}, {"pivot", pivot}, {"anchoredPosition", pos}, {"sizeDelta", size}}}};
-}
-json text(const std::string& t, int size, int alignment) {
-  return {{"type", "Text"},
-          {"fields",
-           {{"text", t}, {"fontSize", size}, {"alignment", alignment}, {"color", kWhite}, {"raycastTarget", false},
-            {"font", "DejaVuSans-Bold.ttf"}}}};
-}
+using namespace tools::scene;
 
 // Column geometry, in the canvas's 1280 × 720 reference units from the bottom-left corner: right
 // of the reverser, above the cab buttons, below the gauges.
@@ -30,7 +21,7 @@ constexpr float kButtonWidth = 126, kButtonHeight = 46;  // rows are 50 apart
 json buttonTemplate() {
   json number = {{"name", "Number"},
                  {"id", 2},
-                 {"components", {rect({0, 0}, {0, 1}, {0, 0.5}, {4, 0}, {30, 0}), text("0", 22, 4)}}};
+                 {"components", {rect({0, 0}, {0, 1}, {0, 0.5}, {4, 0}, {30, 0}), text("0", 22)}}};
   json picture = {{"name", "Picture"},
                   {"components",
                    {rect({1, 0.5}, {1, 0.5}, {1, 0.5}, {-4, 0}, {88, 33}),
@@ -39,9 +30,7 @@ json buttonTemplate() {
                  {"id", 1},
                  {"components",
                   {rect({0.5, 1}, {0.5, 1}, {0.5, 0.5}, {0, 0}, {kButtonWidth, kButtonHeight}),
-                   {{"type", "Image"}, {"fields", {{"color", {0.16, 0.2, 0.27, 0.92}}}}},
-                   {{"type", "Button"},
-                    {"fields", {{"onClick", {{"calls", {{{"target", {{"ref", 1}}}, {"component", "UIWagonButton"}, {"op", "Decouple"}}}}}}}}},
+                   image({0.16, 0.2, 0.27, 0.92}), onClick({call(1, "UIWagonButton", "Decouple")}),
                    {{"type", "UIWagonButton"}, {"fields", {{"txtNum", {{"ref", 2}}}}}}}},
                  {"children", {number, picture}}};
   return json{{"objects", {button}}};
@@ -55,10 +44,10 @@ WagonPanelContent wagonPanel(int& nextId, std::map<std::string, std::string>& fi
   const json BL = {0, 0};
   WagonPanelContent out;
   out.screen.push_back({{"name", "Wagons label"},
-                        {"components", {rect(BL, BL, {0.5, 0}, {kColumnX - 18, kColumnBottom + kColumnHeight + 4}, {90, 28}), text("WAGONS", 17, 4)}}});
+                        {"components", {rect(BL, BL, {0.5, 0}, {kColumnX - 18, kColumnBottom + kColumnHeight + 4}, {90, 28}), text("WAGONS", 17)}}});
   out.screen.push_back({{"name", "Wagon count"},
                         {"id", count},
-                        {"components", {rect(BL, BL, {0.5, 0}, {kColumnX + 42, kColumnBottom + kColumnHeight + 4}, {36, 28}), text("0", 20, 4)}}});
+                        {"components", {rect(BL, BL, {0.5, 0}, {kColumnX + 42, kColumnBottom + kColumnHeight + 4}, {36, 28}), text("0", 20)}}});
   // The column scrolls when the train is longer than it (drag it up and down); a tap on a
   // button decouples from that wagon back, at a standstill.
   json holderObj = {{"name", "Wagon buttons"},
@@ -68,7 +57,7 @@ WagonPanelContent wagonPanel(int& nextId, std::map<std::string, std::string>& fi
                         {"id", view},
                         {"components",
                          {rect(BL, BL, {0.5, 0}, {kColumnX, kColumnBottom}, {kColumnWidth, kColumnHeight}),
-                          {{"type", "Image"}, {"fields", {{"color", {0.05, 0.06, 0.08, 0.55}}}}},
+                          image({0.05, 0.06, 0.08, 0.55}),
                           {{"type", "RectMask"}},
                           {{"type", "ScrollRect"}, {"fields", {{"content", {{"ref", holder}}}, {"vertical", true}, {"horizontal", false}}}}}},
                         {"children", {holderObj}}});
