@@ -1,7 +1,6 @@
 #include "platform/physics/World.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <string>
 
@@ -144,9 +143,11 @@ struct World::Impl {
       const int ba = a->getUserIndex3(), bb = b->getUserIndex3();
       if (ba && ba == bb) return false;
       if (!world->layersCollide(fa >> kFilterLayerShift, fb >> kFilterLayerShift)) return false;
-      // Jointed bodies do not collide, and their triggers do not report each other either. Asked
-      // last: it is the one question that reads the bodies themselves.
-      if (ba && bb && bodyBehind(a)->linkedTo(bodyBehind(b))) return false;
+      // Jointed bodies do not collide, and their triggers do not report each other either.
+      if (ba && bb) {
+        const int joined = world->joinedBySerial(ba, bb);
+        if (joined > 0 || (joined < 0 && bodyBehind(a)->linkedTo(bodyBehind(b)))) return false;
+      }
       return true;
     }
   };
@@ -265,9 +266,9 @@ bool World::bodyLive(const Body* b) const { return b && b->inWorld_; }
 
 Body* World::createBody(const BodyDesc& d) {
   auto b = std::unique_ptr<Body>(new Body());
-  static std::atomic<int> serials{0};  // worlds may step on several threads (the benches do)
   b->world_ = this;
-  b->serial_ = ++serials;
+  b->serial_ = ++nextSerial_;
+  joinedSerials_.resize(std::size_t(nextSerial_) + 1);
   b->mass_ = d.mass > 0 && std::isfinite(d.mass) ? d.mass : 1.0f;
   b->kinematic_ = d.kinematic;
   b->useGravity_ = d.useGravity;
@@ -485,6 +486,26 @@ void World::unlink(Body* a, Body* b) {
   };
   drop(a->linked_, b);
   drop(b->linked_, a);
+  refreshLinks(*a);
+  refreshLinks(*b);
+}
+
+void World::refreshLinks(const Body& b) {
+  auto& e = joinedSerials_[std::size_t(b.serial_)];
+  e.fill(0);
+  if (b.linked_.size() > e.size()) {
+    e[0] = -1;
+    return;
+  }
+  for (std::size_t i = 0; i < b.linked_.size(); ++i) e[i] = b.linked_[i]->serial_;
+}
+
+int World::joinedBySerial(int a, int b) const {
+  const auto& e = joinedSerials_[std::size_t(a)];
+  if (e[0] < 0) return -1;
+  for (int x : e)
+    if (x == b) return 1;
+  return 0;
 }
 
 void World::removeJoint(Joint& j) {
@@ -670,6 +691,8 @@ void World::rebuildJoint(Joint& j) {
     j.linkedTo_ = b;
     a->linked_.push_back(b);
     b->linked_.push_back(a);
+    refreshLinks(*a);
+    refreshLinks(*b);
     // Pairs between the two made before the link are dropped; the filter refuses them from now on.
     auto proxies = [](Body* x) {
       std::vector<btBroadphaseProxy*> v;
