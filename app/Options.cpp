@@ -14,7 +14,7 @@ template <class T> bool number(std::string_view s, T& out) {
 const char* usage() {
   return "usage: train-game [--headless] [--gles] [--scene N] [--seconds S | --frames N] [--seed N]\n"
          "                  [--prefs FILE] [--screenshot FILE.png] [--script FILE] [--stats] [--fixed-step]\n"
-         "                  [--hide-ui] [--pictures DIR] [--help]\n"
+         "                  [--trace-state] [--hide-ui] [--pictures DIR] [--help]\n"
          "  --headless        no window, no sound device; fixed 1/60 s frames as fast as possible\n"
          "  --gles            render on an OpenGL ES 3.0 context instead of OpenGL 3.3 core\n"
          "  --scene N         start scene N of content/scenes/index.json\n"
@@ -24,9 +24,11 @@ const char* usage() {
          "  --prefs FILE      keep the preferences in FILE instead of the user's configuration folder\n"
          "  --screenshot F    write the last frame to F (PNG) before exiting\n"
          "  --script FILE     replay timed input (taps, keys, drags) from FILE\n"
-         "  --stats           print frame-time figures split into simulation, logic and rendering\n"
+         "  --stats           print frame-time figures split into simulation, logic and rendering,\n"
+         "                    and in a window the objects each frame drew\n"
          "  --fixed-step      advance 1/60 s of game time per frame with a window too, so a scripted\n"
          "                    run plays the same on any machine (--seconds then counts game time)\n"
+         "  --trace-state     print a hash of every body after each frame, to find where two runs part\n"
          "  --hide-ui         draw the 3D view without the screen overlays (pictures for content)\n"
 
          "  --pictures DIR    save photos under DIR instead of the user's pictures folder\n";
@@ -48,6 +50,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     else if (a == "--gles") o.gles = true;
     else if (a == "--stats") o.stats = true;
     else if (a == "--fixed-step") o.fixedStep = true;
+    else if (a == "--trace-state") o.traceState = true;
     else if (a == "--hide-ui") o.hideUi = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--scene") {

@@ -9,6 +9,7 @@ struct Options {
   bool stats = false;
   bool fixedStep = false;  // 1/60 s of game time per frame, also with a window
   bool hideUi = false;
+  bool traceState = false;  // print every body's state each frame (to find where two runs part)
   int scene = -1;  // -1: the start scene
   std::optional<long> frames;
   std::optional<double> seconds;

@@ -47,18 +47,25 @@ class WindowEvents : public platform::input::WindowListener {
 
 struct Stats {
   double physics = 0, logic = 0, render = 0;
+  double draws = 0, culled = 0;
   long frames = 0;
-  void add(const platform::Engine::FrameStats& s) {
+  void add(const platform::Engine::FrameStats& s, const platform::render::RenderStats& r) {
     physics += s.physicsSeconds;
     logic += s.logicSeconds;
     render += s.renderSeconds;
+    draws += r.draws;
+    culled += r.culled;
     ++frames;
   }
-  void print() const {
+  void print(bool window) const {
     if (!frames) return;
     double k = 1000.0 / static_cast<double>(frames);
     std::printf("frame time over %ld frames (ms per frame): simulation %.3f, game logic %.3f, rendering %.3f\n",
                 frames, physics * k, logic * k, render * k);
+    // Only a window builds draw lists; headless frames would count nothing.
+    if (window)
+      std::printf("drawn per frame: %.1f objects, %.1f left out by the view, its distance or the level of detail\n",
+                  draws / static_cast<double>(frames), culled / static_cast<double>(frames));
   }
 };
 
@@ -172,9 +179,10 @@ bool Session::frame() {
     s.frameLimit = -1;
   }
   s.engine.frame(dt);
+  if (o.traceState) std::printf("%s\n", game::traceStateLine(s.engine, s.frame).c_str());
   s.gameSeconds += dt;
   ++s.frame;
-  if (o.stats) s.stats.add(s.engine.lastFrameStats());
+  if (o.stats) s.stats.add(s.engine.lastFrameStats(), s.display->renderer().stats());
   return !s.windowEvents.quit;
 }
 
@@ -182,7 +190,7 @@ int Session::finish() {
   State& s = *state_;
   const Options& o = s.options;
   if (o.stats) {
-    s.stats.print();
+    s.stats.print(!o.headless);
     using platform::telemetry::FrameTimeTelemetry;
     for (const auto& f : FrameTimeTelemetry::finishedSummaries())
       std::printf("frame times of %s (ended), %s\n", f.label.c_str(), f.summary.text().c_str());

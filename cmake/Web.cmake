@@ -49,6 +49,10 @@ include(cmake/Helpers.cmake)  # train_link
 # nlohmann's exceptions; timed routines log theirs): catching costs a trip through JavaScript at
 # every call that may throw, so only platform_core is compiled for it.
 add_link_options(-fexceptions)
+# Wasm SIMD (every current browser runs it): the compiler vectorises the loops it can; results are
+# bit for bit the scalar ones, so the browser still ends a seeded run in the desktop's state.
+add_compile_options(-msimd128)
+add_link_options(-msimd128)
 
 # Browser stand-ins: <coroutine> for the compiler's C++ library, the GL loader's header.
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/web/include)

@@ -87,8 +87,11 @@ void PlatformPassengers::Exchange() {
       const float y = self.inverseTransformPoint(w->transform().position()).y;
       const platform::Vec3 inside = self.inverseTransformPoint(door - out * 1.2f);
       const platform::Vec3 outside = self.inverseTransformPoint(door + out * 1.2f);
-      const platform::Vec3 spot(std::clamp(outside.x + platform::Random::range(-6.0f, 6.0f), -halfLength, halfLength), y,
-                                edge + platform::Random::range(1.5f, platformDepth));
+      // One draw per statement: compilers order a call's arguments as they like, and a seeded run
+      // must place its figures alike on every build (across first, then along: seeds keep their places).
+      const float across = platform::Random::range(1.5f, platformDepth);
+      const float along = platform::Random::range(-6.0f, 6.0f);
+      const platform::Vec3 spot(std::clamp(outside.x + along, -halfLength, halfLength), y, edge + across);
       w->WalkTo({{inside.x, y, inside.z}, {outside.x, y, outside.z}, spot}, &self, 0.3f * float(i));
       ++alighted_;
     }
@@ -105,7 +108,9 @@ void PlatformPassengers::Exchange() {
       const platform::Vec3 outside = carT.inverseTransformPoint(door + out * 1.2f);
       const platform::Vec3 inside = carT.inverseTransformPoint(door - out * 1.0f);
       const platform::Vec3 floor = carT.inverseTransformPoint(w->transform().position());
-      const platform::Vec3 seat(platform::Random::range(-0.6f, 0.6f), floor.y, platform::Random::range(-4.0f, 4.0f));
+      const float seatZ = platform::Random::range(-4.0f, 4.0f);  // one draw per statement, as above
+      const float seatX = platform::Random::range(-0.6f, 0.6f);
+      const platform::Vec3 seat(seatX, floor.y, seatZ);
       w->WalkTo({{outside.x, floor.y, outside.z}, {inside.x, floor.y, inside.z}, seat}, &carT, 2.5f + 0.4f * float(i));
       ++boarded_;
     }

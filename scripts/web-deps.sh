@@ -20,7 +20,7 @@ version() { dpkg-query -W -f='${source:Version}' "${dev[$1]}"; }
 key=""
 for p in bullet libsdl2; do key+="$p-$(version $p)_"; done
 # The flags below are part of the key: changing them rebuilds.
-key+="em$emver-r1"
+key+="em$emver-r2"
 prefix="$cache/$key"
 if [ -f "$prefix/.complete" ]; then
   echo "$prefix"
@@ -70,8 +70,9 @@ build() {  # build SOURCE NAME cmake-args...
     { tail -30 "$work/$name.log" >&2; exit 1; }
 }
 
-# Single precision, as Debian's default libbullet (the -float64 libraries are the other kind).
-build "$(fetch bullet)" bullet -DUSE_DOUBLE_PRECISION=OFF \
+# Single precision, as Debian's default libbullet (the -float64 libraries are the other kind);
+# wasm SIMD as the game itself (vectorised where the compiler can, the same results).
+build "$(fetch bullet)" bullet -DUSE_DOUBLE_PRECISION=OFF -DCMAKE_C_FLAGS=-msimd128 -DCMAKE_CXX_FLAGS=-msimd128 \
   -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_BULLET2_DEMOS=OFF -DBUILD_EXTRAS=OFF \
   -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DBUILD_BULLET3=OFF -DUSE_GLUT=OFF \
   -DUSE_GRAPHICAL_BENCHMARK=OFF -DINSTALL_LIBS=ON -DBUILD_SHARED_LIBS=OFF

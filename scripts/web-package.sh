@@ -15,7 +15,7 @@ if [ ! -d "$content/meshes/world" ] || [ ! -d "$content/track/baked/world" ]; th
   exit 1
 fi
 stamp="$site/content.data.gz"
-if [ -f "$stamp" ] && [ -f "$site/content.js" ] && [ "$0" -ot "$stamp" ] && [ "$here/../web/pack_content.py" -ot "$stamp" ] &&
+if [ -f "$stamp" ] && [ -f "$site/content.js" ] && [ -f "$site/content.parts.json" ] && [ "$0" -ot "$stamp" ] && [ "$here/../web/pack_content.py" -ot "$stamp" ] &&
    [ -z "$(find "$content" -newer "$stamp" -print -quit)" ]; then
   exit 0
 fi
@@ -24,7 +24,7 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/train-web-package.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 # A staging copy (links, not copies) whose meshes and sounds are rewritten in the package's compact forms.
 cp -al "$content" "$work/content"
-python3 "$here/../web/pack_content.py" "$work/content"
+python3 "$here/../web/pack_content.py" "$work/content" "$work/content.parts.json"
 # scenes/world.json is the world on its own, a step of the game scene's generation: not played.
 (cd "$work" && python3 "$emroot/tools/file_packager.py" content.data \
   --preload "$work/content@/content" \
@@ -34,5 +34,6 @@ python3 "$here/../web/pack_content.py" "$work/content"
   --js-output=content.js >/dev/null 2>"$work/packager.log") || { cat "$work/packager.log" >&2; exit 1; }
 gzip -9 -n -c "$work/content.data" > "$site/content.data.gz.tmp"
 cp "$work/content.js" "$site/content.js"
+cp "$work/content.parts.json" "$site/content.parts.json"
 echo "$(stat -c %s "$work/content.data")" > "$site/content.data.size"
 mv "$site/content.data.gz.tmp" "$site/content.data.gz"

@@ -366,11 +366,7 @@ void TrainController_v3::Honk() {
 
 void TrainController_v3::ToogleBell() { toggleBell(_trainAudio.get(), bell.get()); }
 
-int TrainController_v3::LocalDirection() const {
-  if (!_rigidbody) return 0;
-  const float z = transform().inverseTransformDirection(_rigidbody->velocity()).z;
-  return z > 0 ? 1 : (z < 0 ? -1 : 0);
-}
+int TrainController_v3::LocalDirection() const { return travelDirection(transform(), _rigidbody.get()); }
 
 // ---- registration ----
 

@@ -28,6 +28,12 @@ float couplersDistance(const platform::SceneObject& vehicle, const platform::phy
   return std::fabs(front->transform().localPosition().z) + std::fabs(back->transform().localPosition().z);
 }
 
+int travelDirection(const platform::Transform& vehicle, const platform::physics::Rigidbody* body) {
+  if (!body) return 0;
+  const float z = vehicle.inverseTransformDirection(body->velocity()).z;
+  return z > 0 ? 1 : (z < 0 ? -1 : 0);
+}
+
 void toggleBell(TrainAudio* audio, platform::fx::Animator* bell) {
   if (audio) audio->ToogleBell();
   if (bell) bell->setBool("BellPlaying", audio && audio->BellOn());

@@ -40,6 +40,9 @@ void toggleLights(const LightList& lights);
 float couplersDistance(const platform::SceneObject& vehicle, const platform::physics::Rigidbody* front,
                        const platform::physics::Rigidbody* back);
 
+// 1 when the body moves along the vehicle's forward axis, -1 against it, 0 at rest or without a body.
+int travelDirection(const platform::Transform& vehicle, const platform::physics::Rigidbody* body);
+
 // The bell rings or stops through the sound set, and its animation follows.
 void toggleBell(TrainAudio* audio, platform::fx::Animator* bell);
 

@@ -169,13 +169,7 @@ void Wagon_v3::AccelerationRate_MPS(float v) { _accelerationRate_MPS = std::fabs
 std::vector<TrainWheel_v3*> Wagon_v3::Wheels() const { return livePointers(wheelsScripts); }
 void Wagon_v3::Wheels(const std::vector<TrainWheel_v3*>& v) { wheelsScripts.assign(v.begin(), v.end()); }
 
-int Wagon_v3::LocalDirection() const {
-  const Body* body = _rigidbody.get();
-  if (!body) return 0;
-  const float z = transform().inverseTransformDirection(body->velocity()).z;
-  return z > 0 ? 1 : (z < 0 ? -1 : 0);
-}
-
+int Wagon_v3::LocalDirection() const { return travelDirection(transform(), _rigidbody.get()); }
 
 void Wagon_v3::describe(platform::TypeBuilder<Wagon_v3>& t) {
   using W = Wagon_v3;

@@ -3,7 +3,10 @@ package's compact forms, in place (run it on a staging copy). The page expands t
 ordinary files before the game starts (web/page/unpack.js), so the engine reads what it reads on
 the desktop.
 
-    pack_content.py STAGING_CONTENT_DIR
+    pack_content.py STAGING_CONTENT_DIR [PARTS.json]
+
+With PARTS.json it also writes what each part of the content weighs in the package, unpacked and
+gzip-compressed (the lap test prints it).
 
 Sounds (lossless): "TWDL" in place of "RIFF", and the samples of the data chunk as differences
 from the sample before (modulo 2^16), all low bytes first, then all high bytes.
@@ -14,13 +17,19 @@ detail and the groves' trees) also get their positions stored as 16-bit steps ac
 bounds (a few millimetres), normals and tangents as 8-bit values; everything a collider, the
 physics or the map uses stays exact, so a run ends in the same state as on the desktop.
 
+Flat-shaded triangle soups whose texture coordinates are the positions' x and y halved (the
+world generator's trees) store neither normals nor texture coordinates: the page works them out
+again from the positions.
+
 Compact file ("TMSQ", little-endian): the engine's header (vertex count V, channel flags,
-sub-mesh count S, index counts), then u32 quantized (0 or 1); when 1: f32[3] low corner, f32[3]
-step, u16[3][V] positions (axis by axis, each the difference from the one before, modulo 2^16),
-i8[3V] normals, i8[4V] tangents, then uv0 / uv1 as f32 as in the engine's file; when 0 the
-channels exactly as in the engine's file. Then the indices of every sub-mesh as u32 differences
-from the index before (modulo 2^32).
+sub-mesh count S, index counts), then u32 mode (0, 1 or 2); when 1 or 2: f32[3] low corner,
+f32[3] step, u16[3][V] positions (axis by axis, each the difference from the one before, modulo
+2^16); when 1 then i8[3V] normals, i8[4V] tangents, then uv0 / uv1 as f32 as in the engine's
+file; when 2 nothing more (each vertex's normal is its triangle's, vertices 3k, 3k+1, 3k+2 one
+triangle, uv0 = (x, y) / 2); when 0 the channels exactly as in the engine's file. Then the indices
+of every sub-mesh as u32 differences from the index before (modulo 2^32).
 """
+import math
 import array
 import json
 import os
@@ -61,6 +70,43 @@ def q8(values):
     return array.array("b", [max(-127, min(127, int(round(v * 127.0)))) for v in values]).tobytes()
 
 
+def face_normal(p, k):
+    """The unit normal of triangle k of a soup (vertices 3k, 3k+1, 3k+2), as the page computes it."""
+    a, b, c = (p[3 * k + i] for i in range(3))
+    e1 = [b[i] - a[i] for i in range(3)]
+    e2 = [c[i] - a[i] for i in range(3)]
+    n = [e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]]
+    length = math.sqrt(sum(x * x for x in n))
+    return [x / length for x in n] if length > 0 else None
+
+
+def derivable(flags, seg, idx, pos, qpos):
+    """True when the normals and texture coordinates follow from the (quantized) positions: a
+    flat-shaded soup with uv0 = (x, y) / 2, and no normal turned more than 2.5 degrees by the quantizing."""
+    V = len(pos) // 3
+    if flags != 1 | 4 or V % 3 or len(idx) != V:
+        return False
+    for t in range(0, len(idx), 3):
+        if idx[t] % 3 or idx[t + 1] != idx[t] + 1 or idx[t + 2] != idx[t] + 2:
+            return False
+    uv = array.array("f")
+    uv.frombytes(seg["uv0"])
+    nrm = array.array("f")
+    nrm.frombytes(seg["nrm"])
+    for v in range(V):
+        if abs(uv[2 * v] - pos[3 * v] * 0.5) > 1e-4 or abs(uv[2 * v + 1] - pos[3 * v + 1] * 0.5) > 1e-4:
+            return False
+    q = list(zip(*qpos))
+    for k in range(V // 3):
+        n = face_normal(q, k)
+        if n is None:
+            return False
+        for j in range(3):
+            if sum(n[i] * nrm[3 * (3 * k + j) + i] for i in range(3)) < 0.999:
+                return False
+    return True
+
+
 def pack(data, quantize):
     magic, version, V, flags, S = struct.unpack_from("<4sIIII", data, 0)
     if magic != b"TMSH" or version != 1:
@@ -82,22 +128,28 @@ def pack(data, quantize):
         return None
     out = [head]
     quantize = quantize and V > 0
-    out.append(struct.pack("<I", 1 if quantize else 0))
+    mode = 1 if quantize else 0
     if quantize:
         pos = array.array("f")
         pos.frombytes(seg["pos"])
         lo = [min(pos[a::3]) for a in range(3)]
         hi = [max(pos[a::3]) for a in range(3)]
         step = [(h - l) / 65535.0 if h > l else 1.0 for l, h in zip(lo, hi)]
+        qpos = [[int(round((v - lo[a]) / step[a])) for v in pos[a::3]] for a in range(3)]
+        if derivable(flags, seg, idx, pos, [[lo[a] + q * step[a] for q in qpos[a]] for a in range(3)]):
+            mode = 2
+        out.append(struct.pack("<I", mode))
         out.append(struct.pack("<6f", *lo, *step))
         for a in range(3):
             prev = 0
             d = array.array("H")
-            for v in pos[a::3]:
-                q = int(round((v - lo[a]) / step[a]))
+            for q in qpos[a]:
                 d.append((q - prev) & 0xFFFF)
                 prev = q
             out.append(d.tobytes())
+    else:
+        out.append(struct.pack("<I", 0))
+    if mode == 1:
         for name in ("nrm", "tan"):
             if name in seg:
                 f = array.array("f")
@@ -106,7 +158,7 @@ def pack(data, quantize):
         for name in ("uv0", "uv1"):
             if name in seg:
                 out.append(seg[name])
-    else:
+    elif mode == 0:
         out.extend(seg[name] for name, _ in chans)
     prev = 0
     d = array.array("I")
@@ -167,6 +219,34 @@ def main():
                 fh.write(packed)
             os.replace(path + ".packing", path)
     print(f"pack_content: {before / 1e6:.1f} MB of meshes and sounds in {after / 1e6:.1f} MB")
+    if len(sys.argv) > 2:
+        with open(sys.argv[2], "w") as fh:
+            json.dump(parts(root), fh, indent=1)
+
+
+PARTS = [("groves", re.compile(r"^meshes/world/grove_")), ("track", re.compile(r"^track/baked/")),
+         ("terrain", re.compile(r"^terrain/")), ("voice-overs", re.compile(r"^sounds/voiceovers/")),
+         ("sounds", re.compile(r"^sounds/")), ("ad pictures", re.compile(r"^ads/")),
+         ("scenes", re.compile(r"^scenes/")), ("other meshes", re.compile(r"^meshes/"))]
+
+
+def parts(root):
+    """{part: [bytes unpacked, bytes gzip-compressed]}, each part compressed on its own."""
+    import zlib
+    data = {}
+    for d, _, files in os.walk(root):
+        for f in sorted(files):
+            rel = os.path.relpath(os.path.join(d, f), root).replace(os.sep, "/")
+            if rel == "scenes/world.json":  # not in the package
+                continue
+            name = next((n for n, r in PARTS if r.search(rel)), "other")
+            with open(os.path.join(d, f), "rb") as fh:
+                data.setdefault(name, []).append(fh.read())
+    out = {}
+    for name, blobs in data.items():
+        b = b"".join(blobs)
+        out[name] = [len(b), len(zlib.compress(b, 9))]
+    return dict(sorted(out.items(), key=lambda kv: -kv[1][1]))
 
 
 if __name__ == "__main__":

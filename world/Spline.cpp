@@ -252,16 +252,20 @@ std::vector<OrientedPoint> Spline::CalculateOrientedPoints(float spacing, bool o
       const float next = t + step;
       if (next == t) break;  // a curve so long that the step no longer moves t
       t = next;
-      const OrientedPoint o = GetOrientedPoint(p0, p1, p2, p3, r[i], r[i + 1], r[i + 2], r[i + 3], n1, n2, t);
-      carried += glm::length(prev - o._position);
-      while (carried >= spacing) {
-        carried -= spacing;
-        OrientedPoint added = o;
-        added._position = o._position + math::normalized(prev - o._position) * carried;
-        pts.push_back(added);
-        prev = added._position;
+      // Most samples only measure distance; the whole frame is worked out for those that place a point.
+      const Vec3 at = Bezier::GetPoint(p0, p1, p2, p3, t);
+      carried += glm::length(prev - at);
+      if (carried >= spacing) {
+        const OrientedPoint o = GetOrientedPoint(p0, p1, p2, p3, r[i], r[i + 1], r[i + 2], r[i + 3], n1, n2, t);
+        while (carried >= spacing) {
+          carried -= spacing;
+          OrientedPoint added = o;
+          added._position = o._position + math::normalized(prev - o._position) * carried;
+          pts.push_back(added);
+          prev = added._position;
+        }
       }
-      prev = o._position;
+      prev = at;
     } while (t <= 1.0f);
   }
 

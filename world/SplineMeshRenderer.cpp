@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "platform/core/Engine.h"
@@ -53,25 +54,38 @@ SceneObject* newChild(SceneObject& parent, const std::string& name) {
 }
 
 constexpr float kWeldTolerance = 1e-10f;  // squared distance
-constexpr float kWeldCell = 1e-3f;        // lookup cell, wider than the tolerance
-constexpr int kWeldBuckets = 1 << 17;
+constexpr double kCellsPerUnit = 1e3;     // lookup cells of 1 mm, wider than the tolerance
+// How near a cell's side a point must be for the neighbouring cell to be searched as well: the
+// tolerance in cells, with a little to spare for rounding.
+constexpr double kCellMargin = 0.011;
 
-std::int64_t cellOf(float v) { return static_cast<std::int64_t>(std::floor(static_cast<double>(v) / kWeldCell)); }
+// Four floats worked on at once (one vertex per lane), by the compiler's vector extension.
+typedef float F4 __attribute__((vector_size(16)));
 
-std::uint32_t bucketOf(std::int64_t x, std::int64_t y, std::int64_t z) {
-  const std::uint64_t h = static_cast<std::uint64_t>(x) * 73856093ull ^ static_cast<std::uint64_t>(y) * 19349663ull ^
-                          static_cast<std::uint64_t>(z) * 83492791ull;
-  return static_cast<std::uint32_t>((h ^ (h >> 29)) & (kWeldBuckets - 1));
+// floor() of a scaled coordinate, in cells; values past the integer range (or NaN, which never
+// welds) all go to cell 0, where insertion and search agree.
+std::int64_t cellOf(double scaled) {
+  if (!(std::fabs(scaled) < 4e18)) return 0;
+  const auto i = static_cast<std::int64_t>(scaled);
+  return i - static_cast<std::int64_t>(static_cast<double>(i) > scaled);  // no branch: signs are a coin toss
 }
 
-// What each base vertex of the segment being added welded to (or became), so its later corners
-// skip the search. A result stays right while it lies inside the search window: any other match
-// would be lower and would have been found the first time. Per thread, as generation is.
-struct SegmentWelds {
-  std::vector<int> of;  // output index per base vertex, -1 before its first triangle is done
-  int corner[3] = {-1, -1, -1};  // base vertex of each corner of the triangle being made
+std::uint32_t bucketOf(std::int64_t x, std::int64_t y, std::int64_t z, std::uint32_t mask) {
+  const std::uint64_t h = static_cast<std::uint64_t>(x) * 73856093ull ^ static_cast<std::uint64_t>(y) * 19349663ull ^
+                          static_cast<std::uint64_t>(z) * 83492791ull;
+  return static_cast<std::uint32_t>(h ^ (h >> 29)) & mask;
+}
+
+// Working buffers lent to whichever renderer is generating on this thread, so that each new piece
+// of a split spline does not fault in fresh pages for them.
+struct WorkingBuffers {
+  std::vector<Vec3> baseVertices, baseNormals, segmentVertices, segmentNormals;
+  std::vector<Vec4> baseTangents, segmentTangents;
+  std::vector<Vec2> baseUv;
+  std::vector<float> baseSoA, bent;
+  std::vector<int> weldHeads, weldNext, welds;
 };
-thread_local SegmentWelds t_welds;
+thread_local WorkingBuffers t_working;
 
 }  // namespace
 
@@ -161,8 +175,12 @@ void SplineMeshRenderer::ExtrudeMesh() {
     } else {
       ++_splitDepth;
       Ref<SplineMeshRenderer> self(this);
+      _resumeArmed = true;
       _spline->SplitSpline(splitIndex);
-      if (self) --_splitDepth;
+      if (self) {
+        --_splitDepth;
+        _resumeArmed = false;
+      }
       return;
     }
   }
@@ -264,11 +282,33 @@ void SplineMeshRenderer::ConfigureLODGroup() {
   _LODGroup->recalculateBounds();
 }
 
+void SplineMeshRenderer::SwapWorkingBuffers() {
+  WorkingBuffers& w = t_working;
+  _baseMesh_vertices.swap(w.baseVertices);
+  _baseMesh_normals.swap(w.baseNormals);
+  _baseMesh_tangents.swap(w.baseTangents);
+  _baseMesh_uv.swap(w.baseUv);
+  _baseSoA.swap(w.baseSoA);
+  _bent.swap(w.bent);
+  _segmentVertices.swap(w.segmentVertices);
+  _segmentNormals.swap(w.segmentNormals);
+  _segmentTangents.swap(w.segmentTangents);
+  _weldHeads.swap(w.weldHeads);
+  _weldNext.swap(w.weldNext);
+  _welds.swap(w.welds);
+}
+
 template <class T>
 void SplineMeshRenderer::ProceduralMeshGeneration(const std::vector<std::shared_ptr<SplineMesh>>& baseMeshes,
                                                   std::vector<Ref<T>>& outputs, bool& exceeded, int& splitIndex) {
   exceeded = false;
   splitIndex = 0;
+  // Borrowed for the loop and handed back after it; nothing in the loop generates another mesh.
+  SwapWorkingBuffers();
+  struct GiveBack {
+    SplineMeshRenderer* r;
+    ~GiveBack() { r->SwapWorkingBuffers(); }
+  } giveBack{this};
   for (size_t k = 0; k < outputs.size() && k < baseMeshes.size(); ++k) {
     FetchReferences();
     if (!_auxTransform1 || !outputs[k]) continue;
@@ -281,9 +321,20 @@ void SplineMeshRenderer::ProceduralMeshGeneration(const std::vector<std::shared_
       continue;
     }
     if (!ScanBaseMesh(*base)) continue;
-    CreateMesh(exceeded, splitIndex);
+    SplineMesh* target = outputs[k]->Mesh();
+    GenerationRecord* record = nullptr;
+    bool mayResume = false;
+    if constexpr (std::is_same_v<T, SMR_GeneratedMesh>) {
+      if (_records.size() < baseMeshes.size()) _records.resize(baseMeshes.size());
+      record = &_records[k];
+      mayResume = _resumeArmed && record->complete && record->base == base && record->target == target;
+      record->complete = false;
+      record->base = base;
+      record->target = target;
+    }
+    CreateMesh(exceeded, splitIndex, record, mayResume);
     _scannedMesh = nullptr;
-    WriteOutputMesh(*outputs[k]->Mesh());
+    WriteOutputMesh(*target);
     if (exceeded) break;
   }
 }
@@ -317,6 +368,22 @@ bool SplineMeshRenderer::ScanBaseMesh(const SplineMesh& mesh) {
     _baseMeshMaxZ = std::max(_baseMeshMaxZ, v.z);
   }
   _baseMeshLength = _baseMeshMaxZ - _baseMeshMinZ;
+  // The base mesh by component for bending; the depth of each vertex as a share of the length.
+  const size_t N = (static_cast<size_t>(n) + 3) & ~static_cast<size_t>(3);
+  _baseStride = N;
+  _baseSoA.assign(N * 9, 0.0f);
+  const float range = _baseMeshMaxZ - _baseMeshMinZ;
+  for (size_t v = 0; v < static_cast<size_t>(n); ++v) {
+    _baseSoA[v] = _baseMesh_vertices[v].x;
+    _baseSoA[N + v] = _baseMesh_vertices[v].y;
+    _baseSoA[2 * N + v] = _baseMesh_normals[v].x;
+    _baseSoA[3 * N + v] = _baseMesh_normals[v].y;
+    _baseSoA[4 * N + v] = _baseMesh_normals[v].z;
+    _baseSoA[5 * N + v] = _baseMesh_tangents[v].x;
+    _baseSoA[6 * N + v] = _baseMesh_tangents[v].y;
+    _baseSoA[7 * N + v] = _baseMesh_tangents[v].z;
+    _baseSoA[8 * N + v] = std::clamp((_baseMesh_vertices[v].z - _baseMeshMinZ) / range, 0.0f, 1.0f);
+  }
   // Frames one base-mesh length apart: a mesh with no depth would never advance along the spline.
   if (!(_baseMeshLength > 1e-4f) || !std::isfinite(_baseMeshLength)) {
     log::warning(mesh.name + " has no length along z. Mesh segment must have a length for mesh generation to work.");
@@ -332,16 +399,55 @@ void SplineMeshRenderer::ClearOutputLists() {
   _tangents.clear();
   for (auto& t : _subMeshTriangles) t.clear();
   _subMeshesUsed = 0;
-  _weldHeads.assign(kWeldBuckets, -1);
   _weldNext.clear();
 }
 
-void SplineMeshRenderer::CreateMesh(bool& exceeded, int& splitIndex) {
+void SplineMeshRenderer::CreateMesh(bool& exceeded, int& splitIndex, GenerationRecord* record, bool mayResume) {
   exceeded = false;
   if (!_spline || !_auxTransform1 || !_auxTransform2 || !_scannedMesh) return;
   _splineLength = _spline->Length();
   const std::vector<OrientedPoint> points = _spline->CalculateOrientedPoints(_baseMeshLength, true, 10.0f);
   _triangleWorldToLocal = transform().worldToLocal();
+  const Mat4 localToWorld = transform().localToWorld();
+  // Only the last base-mesh's worth of vertices is ever searched, so the table need only be a
+  // few times that; older entries stay behind in it and end every walk that reaches them.
+  std::uint32_t buckets = 1024;
+  while (buckets < 4u * static_cast<std::uint32_t>(_baseMesh_VertexCount) && buckets < (1u << 20)) buckets <<= 1;
+  _weldMask = buckets - 1;
+  _weldHeads.assign(buckets, -1);
+  _welds.assign(_baseMesh_VertexCount, -1);
+  auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  // Kept segments: the recorded output is taken back and cut at the first segment that differs.
+  size_t kept = 0;
+  bool resuming = false;
+  if (record) {
+    resuming = mayResume && same(record->worldToLocal, _triangleWorldToLocal) &&
+               same(record->localToWorld, localToWorld) && same(record->offset, _meshOffset) &&
+               record->subMeshCount == _baseMesh_SubMeshCount && record->autoSplit == _autoSplit &&
+               record->verticesLimit == _verticesLimit && TakeBackRecordedOutput(*record);
+    if (!resuming) {
+      record->frames.clear();
+      record->marks.clear();
+    }
+    record->worldToLocal = _triangleWorldToLocal;
+    record->localToWorld = localToWorld;
+    record->offset = _meshOffset;
+    record->subMeshCount = _baseMesh_SubMeshCount;
+    record->autoSplit = _autoSplit;
+    record->verticesLimit = _verticesLimit;
+  }
+  // Written once into storage sized for the whole output (or for as much as the limit allows).
+  const size_t segments = points.size() > 1 ? points.size() - 1 : 0;
+  const size_t limit = static_cast<size_t>(_autoSplit ? _verticesLimit : kMaxVertices) + 3;
+  const size_t vertexRoom = std::min(limit, segments * static_cast<size_t>(_baseMesh_VertexCount));
+  _vertices.reserve(vertexRoom);
+  _normals.reserve(vertexRoom);
+  _uvs.reserve(vertexRoom);
+  _tangents.reserve(vertexRoom);
+  _weldNext.reserve(vertexRoom);
+  if (static_cast<int>(_subMeshTriangles.size()) < _baseMesh_SubMeshCount) _subMeshTriangles.resize(_baseMesh_SubMeshCount);
+  for (int s = 0; s < _baseMesh_SubMeshCount; ++s)
+    _subMeshTriangles[s].reserve(std::min(segments * _scannedMesh->subMeshes[s].size(), 8 * limit));
   Transform& a1 = _auxTransform1->transform();
   Transform& a2 = _auxTransform2->transform();
   for (size_t i = 0; i + 1 < points.size(); ++i) {
@@ -351,141 +457,287 @@ void SplineMeshRenderer::CreateMesh(bool& exceeded, int& splitIndex) {
     a2.setPositionAndRotation(q.Position() + _meshOffset, math::lookRotation(q.Forward(), q.Up()));
     _triangleLocalToWorld_Start = a1.localToWorld();
     _triangleLocalToWorld_End = a2.localToWorld();
+    if (resuming) {
+      if (2 * i + 1 < record->frames.size() && same(record->frames[2 * i], _triangleLocalToWorld_Start) &&
+          same(record->frames[2 * i + 1], _triangleLocalToWorld_End)) {
+        kept = i + 1;
+        continue;
+      }
+      RewindOutputTo(*record, static_cast<int>(kept));
+      resuming = false;
+    }
+    if (record) MarkOutputSizes(record->marks);
     AddMeshSegment(*_scannedMesh, exceeded);
     if (exceeded) {
       // A limit hit inside the very first segment cannot be cured by splitting.
       splitIndex = i == 0 ? -1 : _spline->GetCurveStartingPointIndex(static_cast<int>(i));
       _meshGenerationMethod = MeshGenerationMethod::Manual;
-      return;
+      break;
+    }
+    if (record) {
+      record->frames.push_back(_triangleLocalToWorld_Start);
+      record->frames.push_back(_triangleLocalToWorld_End);
+    }
+  }
+  if (resuming) RewindOutputTo(*record, static_cast<int>(kept));
+  if (record) {
+    record->final.clear();
+    MarkOutputSizes(record->final);
+    record->complete = true;
+  }
+}
+
+// Vertex count, submeshes in use, then the index count of each of the base mesh's submeshes.
+void SplineMeshRenderer::MarkOutputSizes(std::vector<int>& into) const {
+  into.push_back(static_cast<int>(_vertices.size()));
+  into.push_back(_subMeshesUsed);
+  for (int s = 0; s < _baseMesh_SubMeshCount; ++s)
+    into.push_back(s < static_cast<int>(_subMeshTriangles.size()) ? static_cast<int>(_subMeshTriangles[s].size()) : 0);
+}
+
+// Moves the recorded generation's output back out of its mesh, if the mesh still holds exactly it.
+bool SplineMeshRenderer::TakeBackRecordedOutput(GenerationRecord& record) {
+  const int stride = 2 + record.subMeshCount;
+  if (static_cast<int>(record.final.size()) != stride) return false;
+  SplineMesh& m = *record.target;
+  const size_t n = static_cast<size_t>(record.final[0]);
+  const int used = record.final[1];
+  if (n < 2 || m.vertices.size() != n || m.normals.size() != n || m.uv.size() != n || m.tangents.size() != n ||
+      static_cast<int>(m.subMeshes.size()) != used || used > record.subMeshCount)
+    return false;
+  for (int s = 0; s < used; ++s)
+    if (static_cast<int>(m.subMeshes[s].size()) != record.final[2 + s]) return false;
+  _vertices.swap(m.vertices);
+  _normals.swap(m.normals);
+  _uvs.swap(m.uv);
+  _tangents.swap(m.tangents);
+  if (static_cast<int>(_subMeshTriangles.size()) < record.subMeshCount) _subMeshTriangles.resize(record.subMeshCount);
+  for (int s = 0; s < used; ++s) _subMeshTriangles[s].swap(m.subMeshes[s]);
+  _subMeshesUsed = used;
+  return true;
+}
+
+// Cuts the output back to its sizes at the start of `segment` and re-indexes the kept vertices
+// for welding in their original order, which rebuilds the lookup exactly as it stood then.
+void SplineMeshRenderer::RewindOutputTo(GenerationRecord& record, int segment) {
+  const int stride = 2 + record.subMeshCount;
+  const size_t at = static_cast<size_t>(segment) * stride;
+  const std::vector<int> mark(at < record.marks.size() ? record.marks.begin() + at : record.final.begin(),
+                              at < record.marks.size() ? record.marks.begin() + at + stride : record.final.end());
+  const size_t n = static_cast<size_t>(mark[0]);
+  _vertices.resize(n);
+  _normals.resize(n);
+  _uvs.resize(n);
+  _tangents.resize(n);
+  _subMeshesUsed = mark[1];
+  for (int s = 0; s < record.subMeshCount && s < static_cast<int>(_subMeshTriangles.size()); ++s)
+    _subMeshTriangles[s].resize(static_cast<size_t>(mark[2 + s]));
+  _weldNext.clear();
+  for (int v = 0; v < static_cast<int>(n); ++v) IndexVertex(v, HomeBucket(_vertices[v]));
+  record.marks.resize(static_cast<size_t>(segment) * stride);
+  record.frames.resize(2 * static_cast<size_t>(segment));
+}
+
+// Bends every base vertex once for this segment; triangles share their corners' results. Written
+// out per component, one vertex per lane, with each product and sum in the order the matrix and
+// vector operators use, so the results are the same bits as bending one vertex at a time:
+// a 4x4 product is (c0 x + c1 y) + (c2 z + c3 w), a 3x3 one (c0 x + c1 y) + c2 z.
+void SplineMeshRenderer::BendSegment() {
+  const int n = _baseMesh_VertexCount;
+  const Mat4& S = _triangleLocalToWorld_Start;
+  const Mat4& E = _triangleLocalToWorld_End;
+  const Mat4& W = _triangleWorldToLocal;
+  const size_t N = _baseStride;  // n rounded up to whole lanes; the padding is bent and ignored
+  _bent.resize(N * 9);
+  float* out = _bent.data();
+  const float* in = _baseSoA.data();
+  const float *bx = in, *by = in + N, *nx = in + 2 * N, *ny = in + 3 * N, *nz = in + 4 * N, *tx = in + 5 * N,
+              *ty = in + 6 * N, *tz = in + 7 * N, *fz = in + 8 * N;
+  const float one = 1.0f;
+  auto load = [](const float* p) {
+    F4 x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
+  };
+  auto store = [](float* p, F4 x) { std::memcpy(p, &x, sizeof x); };
+  for (int r = 0; r < 3; ++r) {
+    const F4 s0 = F4{} + S[0][r], s1 = F4{} + S[1][r], s2 = F4{} + S[2][r];
+    const F4 e0 = F4{} + E[0][r], e1 = F4{} + E[1][r], e2 = F4{} + E[2][r];
+    // The cross-section point has z 0 and w 1; both products stay, as they do in the 4x4 product.
+    const F4 sc = F4{} + (S[2][r] * 0.0f + S[3][r] * one), ec = F4{} + (E[2][r] * 0.0f + E[3][r] * one);
+    float* px = out + r * N;
+    float* pn = out + (3 + r) * N;
+    float* pt = out + (6 + r) * N;
+    for (size_t v = 0; v < N; v += 4) {
+      const F4 f = load(fz + v);
+      const F4 x = load(bx + v), y = load(by + v);
+      const F4 ps = (s0 * x + s1 * y) + sc;
+      const F4 pe = (e0 * x + e1 * y) + ec;
+      store(px + v, ps + (pe - ps) * f);
+      const F4 a = load(nx + v), b = load(ny + v), c = load(nz + v);
+      const F4 ns = (s0 * a + s1 * b) + s2 * c;
+      const F4 ne = (e0 * a + e1 * b) + e2 * c;
+      store(pn + v, ns + (ne - ns) * f);
+      const F4 g = load(tx + v), h = load(ty + v), k = load(tz + v);
+      const F4 gs = (s0 * g + s1 * h) + s2 * k;
+      const F4 ge = (e0 * g + e1 * h) + e2 * k;
+      store(pt + v, gs + (ge - gs) * f);
+    }
+  }
+  // Into the renderer's frame.
+  _segmentVertices.resize(n);
+  _segmentNormals.resize(n);
+  _segmentTangents.resize(n);
+  const float *qx = out, *qy = out + N, *qz = out + 2 * N;
+  const float *mx = out + 3 * N, *my = out + 4 * N, *mz = out + 5 * N;
+  const float *gx = out + 6 * N, *gy = out + 7 * N, *gz = out + 8 * N;
+  const size_t count = static_cast<size_t>(n);
+  F4 w0[3], w1[3], w2[3], wc[3];
+  for (int r = 0; r < 3; ++r) {
+    w0[r] = F4{} + W[0][r];
+    w1[r] = F4{} + W[1][r];
+    w2[r] = F4{} + W[2][r];
+    wc[r] = F4{} + W[3][r] * one;
+  }
+  Vec3* sv = _segmentVertices.data();
+  Vec3* sn = _segmentNormals.data();
+  Vec4* st = _segmentTangents.data();
+  for (size_t v = 0; v < count; v += 4) {
+    const F4 x = load(qx + v), y = load(qy + v), z = load(qz + v);
+    const F4 a = load(mx + v), b = load(my + v), c = load(mz + v);
+    const F4 g = load(gx + v), h = load(gy + v), k = load(gz + v);
+    F4 p[3], q[3], t[3];
+    for (int r = 0; r < 3; ++r) {
+      p[r] = (w0[r] * x + w1[r] * y) + (w2[r] * z + wc[r]);
+      q[r] = (w0[r] * a + w1[r] * b) + w2[r] * c;
+      t[r] = (w0[r] * g + w1[r] * h) + w2[r] * k;
+    }
+    const size_t lanes = std::min<size_t>(4, count - v);
+    for (size_t i = 0; i < lanes; ++i) {
+      sv[v + i] = Vec3(p[0][i], p[1][i], p[2][i]);
+      sn[v + i] = Vec3(q[0][i], q[1][i], q[2][i]);
+      st[v + i] = Vec4(t[0][i], t[1][i], t[2][i], 0.0f);
     }
   }
 }
 
 void SplineMeshRenderer::AddMeshSegment(const SplineMesh& baseMesh, bool& exceeded) {
-  // Bend every base vertex once for this segment; triangles share their corners' results.
-  const glm::mat3 startDir(_triangleLocalToWorld_Start), endDir(_triangleLocalToWorld_End),
-      toLocal(_triangleWorldToLocal);
+  BendSegment();
+  std::fill(_welds.begin(), _welds.end(), -1);
+  // Each triangle's corners weld to the lowest matching output vertex among the last base-mesh's
+  // worth, or become new ones. What a base vertex welded to (or became) is kept for its later
+  // corners: that result stays right while it lies inside the search window, as any other match
+  // would be lower and would have been found the first time.
+  const int limit = _autoSplit ? _verticesLimit : kMaxVertices;
   const int n = _baseMesh_VertexCount;
-  _segmentVertices.resize(n);
-  _segmentNormals.resize(n);
-  _segmentTangents.resize(n);
-  const float range = _baseMeshMaxZ - _baseMeshMinZ;
-  for (int v = 0; v < n; ++v) {
-    const Vec3& b = _baseMesh_vertices[v];
-    const float f = std::clamp((b.z - _baseMeshMinZ) / range, 0.0f, 1.0f);
-    const Vec4 cross(b.x, b.y, 0.0f, 1.0f);
-    const Vec3 ps(_triangleLocalToWorld_Start * cross), pe(_triangleLocalToWorld_End * cross);
-    _segmentVertices[v] = Vec3(_triangleWorldToLocal * Vec4(ps + (pe - ps) * f, 1.0f));
-    const Vec3& nb = _baseMesh_normals[v];
-    const Vec3 ns = startDir * nb, ne = endDir * nb;
-    _segmentNormals[v] = toLocal * (ns + (ne - ns) * f);
-    const Vec3 gb(_baseMesh_tangents[v]);
-    const Vec3 gs = startDir * gb, ge = endDir * gb;
-    _segmentTangents[v] = Vec4(toLocal * (gs + (ge - gs) * f), 0.0f);
-  }
-  t_welds.of.assign(n, -1);
+  int* welds = _welds.data();
   for (int s = 0; s < baseMesh.subMeshCount(); ++s) {
     const std::vector<std::uint32_t>& indices = baseMesh.subMeshes[s];
     if (static_cast<int>(_subMeshTriangles.size()) < s + 1) _subMeshTriangles.resize(s + 1);
     _subMeshesUsed = std::max(_subMeshesUsed, s + 1);
-    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
-      for (int c = 0; c < 3; ++c) {
-        const std::uint32_t v = indices[t + c];
-        t_welds.corner[c] = static_cast<int>(v);
-        _triangleVertices[c] = _segmentVertices[v];
-        _triangleNormals[c] = _segmentNormals[v];
-        _triangleTangents[c] = _segmentTangents[v];
-        _triangleUvs[c] = _baseMesh_uv[v];
+    std::vector<std::uint32_t>& triangles = _subMeshTriangles[s];
+    const std::uint32_t* corner = indices.data();
+    for (size_t t = 0; t + 2 < indices.size(); t += 3, corner += 3) {
+      const int count = static_cast<int>(_vertices.size());
+      if (count + 3 > limit) {
+        exceeded = true;
+        ReportVertexLimit();
+        return;
       }
-      CreateTriangle(s, exceeded);
-      if (exceeded) return;
+      const int from = std::max(0, count - n);
+      int result[3];
+      std::uint32_t home[3];
+      int added = 0;
+      for (int c = 0; c < 3; ++c) {
+        const std::uint32_t v = corner[c];
+        const int known = welds[v];
+        if (known >= from) {
+          result[c] = known;
+          continue;
+        }
+        const int found = FindWeld(v, from, home[added]);
+        if (found >= 0) {
+          result[c] = found;
+          continue;
+        }
+        result[c] = count + added;
+        _vertices.push_back(_segmentVertices[v]);
+        _normals.push_back(_segmentNormals[v]);
+        _uvs.push_back(_baseMesh_uv[v]);
+        _tangents.push_back(_segmentTangents[v]);
+        ++added;
+      }
+      triangles.push_back(static_cast<std::uint32_t>(result[0]));
+      triangles.push_back(static_cast<std::uint32_t>(result[1]));
+      triangles.push_back(static_cast<std::uint32_t>(result[2]));
+      // Corners of this triangle become weld candidates only for the triangles after it.
+      for (int k = 0; k < added; ++k) IndexVertex(count + k, home[k]);
+      for (int c = 0; c < 3; ++c) welds[corner[c]] = result[c];
     }
   }
+  exceeded = false;
 }
 
-void SplineMeshRenderer::CreateTriangle(int s, bool& exceeded) {
-  const int count = static_cast<int>(_vertices.size());
-  exceeded = _autoSplit ? count + 3 > _verticesLimit : count + 3 > kMaxVertices;
-  if (exceeded) {
-    if (_autoSplit) {
-      log::warning("Vertices limit reached. Auto split triggered.");
-    } else {
-      std::string text =
-          "Meshes cannot have more than 65000 vertices. \nIf you need to go even further, please use the Split Spline "
-          "operation to reduce the size of your spline and keep building using the newly created spline OR enable "
-          "the Auto Split Property";
-      if (_meshGenerationMethod == MeshGenerationMethod::Realtime) text += "\nRealtime mesh generation disabled.";
-      log::warning(text);
-    }
+void SplineMeshRenderer::ReportVertexLimit() const {
+  if (_autoSplit) {
+    log::warning("Vertices limit reached. Auto split triggered.");
     return;
   }
-  const int from = std::max(0, count - _baseMesh_VertexCount);
-  std::vector<std::uint32_t>& triangles = _subMeshTriangles[s];
-  int result[3];
-  for (int c = 0; c < 3; ++c) {
-    const int base = t_welds.corner[c];
-    const int known = base >= 0 && base < static_cast<int>(t_welds.of.size()) ? t_welds.of[base] : -1;
-    const int found = known >= from ? known : FindWeld(c, from);
-    if (found >= 0) {
-      triangles.push_back(static_cast<std::uint32_t>(found));
-      result[c] = found;
-      continue;
-    }
-    result[c] = static_cast<int>(_vertices.size());
-    triangles.push_back(static_cast<std::uint32_t>(_vertices.size()));
-    _vertices.push_back(_triangleVertices[c]);
-    _normals.push_back(_triangleNormals[c]);
-    _uvs.push_back(_triangleUvs[c]);
-    _tangents.push_back(_triangleTangents[c]);
-  }
-  // Corners of this triangle become weld candidates only for the triangles after it.
-  for (int v = count; v < static_cast<int>(_vertices.size()); ++v) IndexVertex(v);
-  for (int c = 0; c < 3; ++c)
-    if (const int base = t_welds.corner[c]; base >= 0 && base < static_cast<int>(t_welds.of.size()))
-      t_welds.of[base] = result[c];
+  std::string text =
+      "Meshes cannot have more than 65000 vertices. \nIf you need to go even further, please use the Split Spline "
+      "operation to reduce the size of your spline and keep building using the newly created spline OR enable "
+      "the Auto Split Property";
+  if (_meshGenerationMethod == MeshGenerationMethod::Realtime) text += "\nRealtime mesh generation disabled.";
+  log::warning(text);
 }
 
-void SplineMeshRenderer::IndexVertex(int index) {
-  const Vec3& p = _vertices[index];
-  const std::uint32_t b = bucketOf(cellOf(p.x), cellOf(p.y), cellOf(p.z));
-  if (static_cast<int>(_weldNext.size()) <= index) _weldNext.resize(index + 1, -1);
-  _weldNext[index] = _weldHeads[b];
-  _weldHeads[b] = index;
+std::uint32_t SplineMeshRenderer::HomeBucket(const Vec3& p) const {
+  return bucketOf(cellOf(static_cast<double>(p.x) * kCellsPerUnit), cellOf(static_cast<double>(p.y) * kCellsPerUnit),
+                  cellOf(static_cast<double>(p.z) * kCellsPerUnit), _weldMask);
+}
+
+void SplineMeshRenderer::IndexVertex(int index, std::uint32_t bucket) {
+  _weldNext.push_back(_weldHeads[bucket]);
+  _weldHeads[bucket] = index;
 }
 
 // The lowest output vertex in [from, count) whose position, normal and uv all lie within the
-// weld tolerance of corner c, or -1. Chains run newest first, so a walk stops below `from`.
-int SplineMeshRenderer::FindWeld(int c, int from) const {
-  const Vec3& p = _triangleVertices[c];
-  const Vec3& nrm = _triangleNormals[c];
-  const Vec2& uv = _triangleUvs[c];
-  const float margin = std::sqrt(kWeldTolerance) / kWeldCell;
-  std::int64_t lo[3], hi[3];
+// weld tolerance of base vertex v as bent for this segment, or -1; `home` gets the bucket of its
+// own cell. Chains run newest first, so a walk stops below `from`.
+int SplineMeshRenderer::FindWeld(std::uint32_t v, int from, std::uint32_t& home) const {
+  const Vec3& p = _segmentVertices[v];
+  const Vec3& nrm = _segmentNormals[v];
+  const Vec2& uv = _baseMesh_uv[v];
+  std::int64_t cell[3], lo[3], hi[3];
+  bool straddles = false;
   for (int a = 0; a < 3; ++a) {
-    const double scaled = static_cast<double>(p[a]) / kWeldCell;
-    const double cell = std::floor(scaled);
-    const double frac = scaled - cell;
-    lo[a] = static_cast<std::int64_t>(cell) - (frac < margin ? 1 : 0);
-    hi[a] = static_cast<std::int64_t>(cell) + (frac > 1.0 - margin ? 1 : 0);
+    const double scaled = static_cast<double>(p[a]) * kCellsPerUnit;
+    cell[a] = cellOf(scaled);
+    const double frac = scaled - static_cast<double>(cell[a]);
+    lo[a] = cell[a] - (frac < kCellMargin ? 1 : 0);
+    hi[a] = cell[a] + (frac > 1.0 - kCellMargin ? 1 : 0);
+    straddles |= lo[a] != hi[a];
   }
+  home = bucketOf(cell[0], cell[1], cell[2], _weldMask);
   int best = -1;
-  std::uint32_t seen[8];
-  int seenCount = 0;
+  auto walk = [&](std::uint32_t b) {
+    for (int w = _weldHeads[b]; w >= from; w = _weldNext[w]) {
+      const Vec3 dp = _vertices[w] - p;
+      const Vec3 dn = _normals[w] - nrm;
+      const Vec2 du = _uvs[w] - uv;
+      if (glm::dot(dp, dp) <= kWeldTolerance && glm::dot(dn, dn) <= kWeldTolerance &&
+          glm::dot(du, du) <= kWeldTolerance && (best < 0 || w < best))
+        best = w;
+    }
+  };
+  if (!straddles) {
+    walk(home);
+    return best;
+  }
+  // Near a side: every cell the tolerance reaches (a bucket met twice only repeats the same minimum).
   for (std::int64_t x = lo[0]; x <= hi[0]; ++x)
     for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
-      for (std::int64_t z = lo[2]; z <= hi[2]; ++z) {
-        const std::uint32_t b = bucketOf(x, y, z);
-        if (std::find(seen, seen + seenCount, b) != seen + seenCount) continue;
-        seen[seenCount++] = b;
-        for (int v = _weldHeads[b]; v >= from; v = _weldNext[v]) {
-          const Vec3 dp = _vertices[v] - p;
-          const Vec3 dn = _normals[v] - nrm;
-          const Vec2 du = _uvs[v] - uv;
-          if (glm::dot(dp, dp) <= kWeldTolerance && glm::dot(dn, dn) <= kWeldTolerance &&
-              glm::dot(du, du) <= kWeldTolerance && (best < 0 || v < best))
-            best = v;
-        }
-      }
+      for (std::int64_t z = lo[2]; z <= hi[2]; ++z) walk(bucketOf(x, y, z, _weldMask));
   return best;
 }
 

@@ -70,19 +70,40 @@ class SplineMeshRenderer : public platform::Component {
   void FetchReferences();
   void ScanGenerationProfile();
   void ConfigureLODGroup();
+  // What one visible level's last generation went through: the frames of each finished segment
+  // and the output sizes at each segment's start. When an auto split regenerates the shortened
+  // first part, the segments whose frames come out bit for bit the same are kept instead of bent
+  // again: a segment's output depends only on its frames and on the output before it.
+  struct GenerationRecord {
+    const SplineMesh* base = nullptr;
+    SplineMesh* target = nullptr;
+    Mat4 worldToLocal{1.0f}, localToWorld{1.0f};
+    Vec3 offset{0.0f};
+    bool complete = false, autoSplit = false;
+    int subMeshCount = 0, verticesLimit = 0;
+    std::vector<Mat4> frames;  // start and end frame of each finished segment
+    std::vector<int> marks;    // per segment start: vertices, submeshes used, then each submesh's indices
+    std::vector<int> final;    // the same sizes at the end of the generation
+  };
   template <class T>
   void ProceduralMeshGeneration(const std::vector<std::shared_ptr<SplineMesh>>& baseMeshes,
                                 std::vector<platform::Ref<T>>& outputs, bool& exceeded, int& splitIndex);
   bool ScanBaseMesh(const SplineMesh& mesh);
+  void SwapWorkingBuffers();
   void ClearOutputLists();
-  void CreateMesh(bool& exceeded, int& splitIndex);
+  void CreateMesh(bool& exceeded, int& splitIndex, GenerationRecord* record, bool mayResume);
+  void MarkOutputSizes(std::vector<int>& into) const;
+  bool TakeBackRecordedOutput(GenerationRecord& record);
+  void RewindOutputTo(GenerationRecord& record, int segment);
   void AddMeshSegment(const SplineMesh& baseMesh, bool& exceeded);
-  void CreateTriangle(int s, bool& exceeded);
+  void BendSegment();
+  void ReportVertexLimit() const;
   void WriteOutputMesh(SplineMesh& mesh);
   bool SplineUsable() const;
   void WriteCentreLines(const std::vector<std::shared_ptr<SplineMesh>>& baseMeshes);
-  int FindWeld(int corner, int from) const;
-  void IndexVertex(int index);
+  int FindWeld(std::uint32_t baseVertex, int from, std::uint32_t& home) const;
+  std::uint32_t HomeBucket(const Vec3& p) const;
+  void IndexVertex(int index, std::uint32_t bucket);
 
   platform::Ref<Spline> _spline;
   MeshGenerationMethod _meshGenerationMethod = MeshGenerationMethod::Manual;
@@ -108,13 +129,12 @@ class SplineMeshRenderer : public platform::Component {
   std::vector<Vec3> _baseMesh_vertices, _baseMesh_normals;
   std::vector<Vec4> _baseMesh_tangents;
   std::vector<Vec2> _baseMesh_uv;
+  std::vector<float> _baseSoA;  // x, y, normal, tangent and depth share of each vertex, by component
+  std::vector<float> _bent;     // the segment bent in world space, by component
+  size_t _baseStride = 0;       // components per list in both, rounded up to whole lanes
   const SplineMesh* _scannedMesh = nullptr;
 
   // The segment and triangle being bent (working buffers, reused).
-  std::vector<std::uint32_t> _segmentIndices;
-  Vec3 _triangleVertices[3], _triangleNormals[3];
-  Vec2 _triangleUvs[3];
-  Vec4 _triangleTangents[3];
   Mat4 _triangleLocalToWorld_Start{1.0f}, _triangleLocalToWorld_End{1.0f}, _triangleWorldToLocal{1.0f};
   // Every base vertex bent once per segment; the triangles' corners read from here.
   std::vector<Vec3> _segmentVertices, _segmentNormals;
@@ -128,7 +148,11 @@ class SplineMeshRenderer : public platform::Component {
   int _subMeshesUsed = 0;
   // Weld lookup: output vertices chained per position cell, newest first.
   std::vector<int> _weldHeads, _weldNext;
+  std::uint32_t _weldMask = 0;
+  std::vector<int> _welds;  // per base vertex: what it welded to (or became) in this segment, or -1
   int _splitDepth = 0;
+  std::vector<GenerationRecord> _records;  // per visible level
+  bool _resumeArmed = false;               // only while this renderer's own auto split runs
 };
 
 }  // namespace Varnock::Splines

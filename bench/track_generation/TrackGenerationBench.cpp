@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "common/RatioReporter.h"
 #include "platform/core/Core.h"
 #include "world/SMR_MeshGenerationProfile.h"
@@ -106,21 +108,42 @@ std::vector<std::uint8_t> outputBytes(Engine& engine) {
   return bytes;
 }
 
+long minorFaults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
+}
+
 void Generate(benchmark::State& state) {
   const float metres = static_cast<float>(state.range(0));
   log::setEcho(false);
   size_t vertices = 0;
+  long faults = 0;
   for (auto _ : state) {
     state.PauseTiming();
     Scene sc = makeScene(metres, profile());
+    const long before = minorFaults();
     state.ResumeTiming();
     sc.renderer->SetMeshGenerationProfile(profile());
     state.PauseTiming();
+    faults += minorFaults() - before;
     vertices = outputBytes(*sc.engine).size();
     sc = Scene{};
     state.ResumeTiming();
   }
   state.counters["output_MB"] = static_cast<double>(vertices) / 1e6;
+  // Fresh pages the generation itself touched (the copy's destination is touched before it is timed).
+  state.counters["faults_per_m"] =
+      static_cast<double>(faults) / (static_cast<double>(state.iterations()) * static_cast<double>(metres));
+}
+
+// FNV-1a of the output of each length, printed so that two builds can be seen to generate the same bytes.
+std::map<int, std::uint64_t> g_checksums;
+
+std::uint64_t checksum(const std::vector<std::uint8_t>& bytes) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (std::uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+  return h;
 }
 
 void CopyOutput(benchmark::State& state) {
@@ -129,6 +152,7 @@ void CopyOutput(benchmark::State& state) {
   Scene sc = makeScene(metres, profile());
   sc.renderer->SetMeshGenerationProfile(profile());
   const std::vector<std::uint8_t> src = outputBytes(*sc.engine);
+  g_checksums[static_cast<int>(state.range(0))] = checksum(src);
   std::vector<std::uint8_t> dst(src.size());
   for (auto _ : state) {
     std::memcpy(dst.data(), src.data(), src.size());
@@ -158,6 +182,7 @@ int main(int argc, char** argv) {
     std::printf("  %4d m: %8.1f us per metre, %5.2fx the cost per metre of 500 m, %7.1fx a memcpy of the output\n", m,
                 perMetre * 1e3, base > 0 ? perMetre / base : 0.0, ms(c.c_str()) > 0 ? ms(g.c_str()) / ms(c.c_str()) : 0.0);
   }
+  for (auto& [m, h] : g_checksums) std::printf("  %4d m: output checksum %016llx\n", m, static_cast<unsigned long long>(h));
   benchmark::Shutdown();
   return 0;
 }

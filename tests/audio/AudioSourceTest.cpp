@@ -8,20 +8,14 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Core.h"
+#include "tests/support/AudioClips.h"
 
 using namespace platform;
 using namespace platform::audio;
 
 namespace {
 
-// A mono clip of `seconds` at 1000 frames per second.
-std::shared_ptr<AudioClip> clipOf(double seconds) {
-  auto c = std::make_shared<AudioClip>();
-  c->channels = 1;
-  c->sampleRate = 1000;
-  c->samples.assign(static_cast<std::size_t>(seconds * 1000 + 0.5), 100);
-  return c;
-}
+using testsupport::monoClip;
 
 struct Sound : ::testing::Test {
   AudioSystem audio{AudioSystem::Output::Silent};
@@ -41,7 +35,7 @@ struct Sound : ::testing::Test {
 
 TEST_F(Sound, PitchSetsThePlaybackRate) {
   for (float pitch : {1.0f, 2.0f, 0.5f, 0.0f}) {
-    AudioSource* s = source(clipOf(10));
+    AudioSource* s = source(monoClip(10));
     s->setPitch(pitch);
     s->play();
     frames(5);
@@ -52,7 +46,7 @@ TEST_F(Sound, PitchSetsThePlaybackRate) {
 }
 
 TEST_F(Sound, PitchChangedWhilePlayingChangesTheRateFromThen) {
-  AudioSource* s = source(clipOf(10));
+  AudioSource* s = source(monoClip(10));
   s->play();
   frames(2);
   s->setPitch(2.0f);
@@ -61,7 +55,7 @@ TEST_F(Sound, PitchChangedWhilePlayingChangesTheRateFromThen) {
 }
 
 TEST_F(Sound, AClipPlaysOnceThenStopsAtTimeZero) {
-  AudioSource* s = source(clipOf(0.35));
+  AudioSource* s = source(monoClip(0.35));
   s->play();
   frames(3);
   EXPECT_TRUE(s->isPlaying());
@@ -72,7 +66,7 @@ TEST_F(Sound, AClipPlaysOnceThenStopsAtTimeZero) {
 }
 
 TEST_F(Sound, ALoopWrapsUntilStopped) {
-  AudioSource* s = source(clipOf(0.35));
+  AudioSource* s = source(monoClip(0.35));
   s->setLoop(true);
   s->play();
   frames(4);
@@ -88,8 +82,8 @@ TEST_F(Sound, ALoopWrapsUntilStopped) {
 }
 
 TEST_F(Sound, OneShotsOverlapEachOtherAndTheClip) {
-  AudioSource* s = source(clipOf(10));
-  auto shot = clipOf(0.25);
+  AudioSource* s = source(monoClip(10));
+  auto shot = monoClip(0.25);
   s->setLoop(true);
   s->play();
   s->playOneShot(shot);
@@ -108,8 +102,8 @@ TEST_F(Sound, OneShotsOverlapEachOtherAndTheClip) {
 
 TEST_F(Sound, OneShotsAloneCountAsPlayingAndStopWithTheSource) {
   AudioSource* s = source(nullptr);
-  s->playOneShot(clipOf(1));
-  s->playOneShot(clipOf(1));
+  s->playOneShot(monoClip(1));
+  s->playOneShot(monoClip(1));
   frames(1);
   EXPECT_TRUE(s->isPlaying());
   s->stop();
@@ -118,7 +112,7 @@ TEST_F(Sound, OneShotsAloneCountAsPlayingAndStopWithTheSource) {
 }
 
 TEST_F(Sound, PauseKeepsTimeAndPlayRestartsOnlyWhenPlaying) {
-  AudioSource* s = source(clipOf(10));
+  AudioSource* s = source(monoClip(10));
   s->play();
   frames(3);
   s->pause();
@@ -140,7 +134,7 @@ TEST_F(Sound, PauseKeepsTimeAndPlayRestartsOnlyWhenPlaying) {
 }
 
 TEST_F(Sound, TimeCanBeSetBeforeOrDuringPlayback) {
-  AudioSource* s = source(clipOf(2));
+  AudioSource* s = source(monoClip(2));
   s->setTime(1.5f);
   EXPECT_FLOAT_EQ(s->time(), 1.5f);
   EXPECT_FALSE(s->isPlaying());
@@ -157,7 +151,7 @@ TEST_F(Sound, TimeCanBeSetBeforeOrDuringPlayback) {
 }
 
 TEST_F(Sound, VolumeIsClampedAndMuteSilencesWithoutStopping) {
-  AudioSource* s = source(clipOf(10));
+  AudioSource* s = source(monoClip(10));
   s->setVolume(2.5f);
   EXPECT_EQ(s->volume(), 1.0f);
   s->setVolume(-1.0f);
@@ -182,7 +176,7 @@ TEST_F(Sound, DistanceFadesThreeDimensionalSound) {
   // min 2, max 20: full up to 2 m, then 2 / d, held at 2 / 20 beyond 20 m.
   for (const Case& c : {Case{1, 1, 1.0f}, Case{2, 1, 1.0f}, Case{10, 1, 0.2f}, Case{40, 1, 0.1f},
                         Case{10, 0, 1.0f}, Case{10, 0.5f, 0.6f}}) {
-    AudioSource* s = source(clipOf(10));
+    AudioSource* s = source(monoClip(10));
     s->transform().setPosition(Vec3(0, 0, c.distance));
     s->setMinDistance(2);
     s->setMaxDistance(20);
@@ -198,7 +192,7 @@ TEST_F(Sound, TheListenerIsWhereDistancesAreMeasuredFrom) {
   SceneObject* cam = engine.createObject("Camera");
   cam->addComponent<AudioListener>();
   cam->transform().setPosition(Vec3(100, 0, 0));
-  AudioSource* s = source(clipOf(10));
+  AudioSource* s = source(monoClip(10));
   s->transform().setPosition(Vec3(104, 0, 0));
   s->setSpatialBlend(1);
   s->play();
@@ -209,10 +203,10 @@ TEST_F(Sound, TheListenerIsWhereDistancesAreMeasuredFrom) {
 }
 
 TEST_F(Sound, ASourceDestroyedWhilePlayingReleasesItsVoices) {
-  AudioSource* s = source(clipOf(10));
+  AudioSource* s = source(monoClip(10));
   s->setLoop(true);
   s->play();
-  s->playOneShot(clipOf(5));
+  s->playOneShot(monoClip(5));
   frames(1);
   EXPECT_EQ(audio.backend().voiceCount(), 2);
   engine.destroy(&s->sceneObject());
@@ -223,7 +217,7 @@ TEST_F(Sound, ASourceDestroyedWhilePlayingReleasesItsVoices) {
 }
 
 TEST_F(Sound, DisablingTheSourceStopsIt) {
-  AudioSource* s = source(clipOf(10));
+  AudioSource* s = source(monoClip(10));
   s->play();
   frames(1);
   s->sceneObject().setActive(false);
@@ -302,10 +296,10 @@ TEST(SoundWithoutSystem, SourcesStaySilentWithOneWarning) {
   log::Capture cap;
   log::setEcho(false);
   auto* s = engine.createObject("S")->addComponent<AudioSource>();
-  s->setClip(clipOf(1));
+  s->setClip(monoClip(1));
   s->play();
   s->play();
-  s->playOneShot(clipOf(1));
+  s->playOneShot(monoClip(1));
   engine.frame(0.1f);
   log::setEcho(true);
   EXPECT_FALSE(s->isPlaying());
@@ -327,7 +321,7 @@ TEST(SoundDevice, FallsBackToSilenceWithOneWarningWhenThereIsNoDevice) {
   Engine engine;
   engine.addSystem(&audio);
   auto* s = engine.createObject("S")->addComponent<AudioSource>();
-  s->setClip(clipOf(5));
+  s->setClip(monoClip(5));
   s->setVolume(0.0f);
   s->play();
   EXPECT_TRUE(s->isPlaying());
@@ -348,7 +342,7 @@ TEST(SoundSystemLifetime, AnEngineOutlivingItsSoundSystemStaysSafe) {
     engine.addSystem(&audio);
     engine.createObject("Camera")->addComponent<AudioListener>();
     s = engine.createObject("S")->addComponent<AudioSource>();
-    s->setClip(clipOf(1));
+    s->setClip(monoClip(1));
     s->play();
     engine.frame(0.1f);
     EXPECT_TRUE(s->isPlaying());

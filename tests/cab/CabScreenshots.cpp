@@ -3,16 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 
+#include "ScreenshotWindow.h"
 #include "cameras/CabCamera.h"
 #include "cameras/CamController.h"
-#include "platform/core/Core.h"
-#include "platform/input/InputSystem.h"
-#include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Display.h"
-#include "platform/ui/UISystem.h"
 #include "track/DemoUI_v3.h"
 #include "train/CabInstrument.h"
 #include "train/TrainController_v3.h"
@@ -41,35 +36,17 @@ int sceneWith(const std::string& loco, json& doc, std::string& error) {
 }
 
 void shoot(const std::string& loco, const std::string& file) {
-  const std::filesystem::path dir = SCREENSHOT_DIR;
-  std::filesystem::create_directories(dir);
-  const std::string prefs = (dir / "cab_prefs.json").string();
-  std::filesystem::remove(prefs);
-  Prefs::open(prefs);
+  e2e::ScreenshotWindow w("cab_prefs.json", 2400, 1080);
   Prefs::setString("GAME-MODE", "FREEBUILD");  // the game scene starts in free build
   Random::seed(5);
-  std::string error;
   json doc;
-  const int choice = sceneWith(loco, doc, error);
-  ASSERT_GE(choice, 0) << error;
+  const int choice = sceneWith(loco, doc, w.error);
+  ASSERT_GE(choice, 0) << w.error;
   Prefs::setInt("SELECTED-LOCOMOTIVE", choice);
-
-  Engine engine;
-  input::InputSystem input(nullptr);
-  engine.addSystem(&input);
-  ui::UISystem ui;
-  engine.addSystem(&ui);
-  physics::PhysicsSystem world;
-  engine.addSystem(&world);
-  render::DisplayOptions options;
-  options.width = 2400;
-  options.height = 1080;
-  options.hidden = true;
-  options.gles = std::getenv("TRAIN_GLES") && std::string(std::getenv("TRAIN_GLES")) == "1";
-  auto display = render::Display::open(engine, options, error);
-  ASSERT_TRUE(display) << error;
-  ASSERT_TRUE(engine.loadSceneDocument(doc, "scenes/game.json", error)) << error;
-  engine.frame(1.0f / 60);
+  ASSERT_TRUE(w.display) << w.error;
+  Engine& engine = w.engine;
+  ASSERT_TRUE(engine.loadSceneDocument(doc, "scenes/game.json", w.error)) << w.error;
+  w.frames(1);
 
   DemoUI_v3* panel = DemoUI_v3::instance.get();
   ASSERT_TRUE(panel && panel->train);
@@ -94,22 +71,15 @@ void shoot(const std::string& loco, const std::string& file) {
   EXPECT_GE(loc->Speed_KPH(), 50) << loco << " did not get up to speed";
   view->setEnabled(true);
   for (int f = 0; f < 3; ++f) engine.frame(1.0f / 30);
-  const auto out = dir / file;
-  ASSERT_TRUE(display->writeScreenshot(out.string(), error)) << error;
-  EXPECT_GT(std::filesystem::file_size(out), 50000u) << out;  // not a blank frame
+  w.shoot(file, 50000);
   // What the picture shows: the needle at the speed, the throttle open.
   for (auto* i : loc->sceneObject().getComponentsInChildren<CabInstrument>())
     if (i->value == CabInstrument::Value::Speed_KPH)
       EXPECT_NEAR(i->shown(), CabInstrument::map(loc->Speed_KPH(), i->valueFrom, i->valueTo, i->from, i->to), 0.5f);
-  engine.loadSceneDocument(json{{"objects", json::array()}}, "empty", error);
-  engine.removeSystem(&world);
-  engine.removeSystem(&ui);
-  engine.removeSystem(&input);
-  std::filesystem::remove(prefs);
 }
 
-TEST(CabScreenshots, DieselAtSpeed) { shoot("game_locomotive", "cab_diesel_2400x1080.png"); }
-TEST(CabScreenshots, ElectricAtSpeed) { shoot("game_electric_locomotive", "cab_electric_2400x1080.png"); }
-TEST(CabScreenshots, SteamAtSpeed) { shoot("steam_locomotive", "cab_steam_2400x1080.png"); }
+TEST(CabScreenshots, DieselAtSpeed) { shoot("game_locomotive", "cab_diesel_2400x1080"); }
+TEST(CabScreenshots, ElectricAtSpeed) { shoot("game_electric_locomotive", "cab_electric_2400x1080"); }
+TEST(CabScreenshots, SteamAtSpeed) { shoot("steam_locomotive", "cab_steam_2400x1080"); }
 
 }  // namespace

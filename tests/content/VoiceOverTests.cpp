@@ -1,7 +1,11 @@
 // The voice-over tool's joining of spoken lines and its check of stored clips and times.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "OggEncode.h"
 #include "VoiceOvers.h"
+#include "platform/audio/AudioClip.h"
 
 namespace {
 
@@ -61,6 +65,27 @@ TEST(VoiceOvers, LinesFilesWithBadEntriesAreRefused) {
     std::string error;
     EXPECT_FALSE(voiceovers::readScripts(platform::json::parse(text), out, error)) << text;
     EXPECT_FALSE(error.empty());
+  }
+}
+
+// The clips are stored as Ogg: the check compares the decoded length with the stored frame count,
+// so the encoding must keep every sample's place, and the speech must survive it.
+TEST(VoiceOvers, AnOggClipDecodesToTheSameLengthAndSound) {
+  for (int frames : {1, 700, 22050 + 333}) {
+    std::vector<std::int16_t> pcm(frames);
+    for (int i = 0; i < frames; ++i) pcm[i] = static_cast<std::int16_t>(8000.0 * std::sin(i * 0.05));
+    std::string error;
+    const auto ogg = voiceovers::encodeOgg(pcm, 22050, error);
+    ASSERT_FALSE(ogg.empty()) << error;
+    EXPECT_EQ(voiceovers::encodeOgg(pcm, 22050, error), ogg) << "the same samples gave other bytes";
+    platform::audio::AudioClip clip;
+    ASSERT_TRUE(platform::audio::decodeSound(ogg, clip, error)) << error;
+    EXPECT_EQ(clip.channels, 1);
+    EXPECT_EQ(clip.sampleRate, 22050);
+    ASSERT_EQ(clip.frames(), frames);
+    double err = 0, power = 0;
+    for (int i = frames / 4; i < frames; ++i) err += std::pow(clip.samples[i] - pcm[i], 2), power += std::pow(pcm[i], 2);
+    if (frames > 1000) EXPECT_LT(err, 0.01 * power) << frames << " frames";
   }
 }
 

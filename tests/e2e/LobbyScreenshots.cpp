@@ -4,62 +4,18 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 
+#include "ScreenshotWindow.h"
 #include "game/GamePause.h"
 #include "game/LobbyScene.h"
 #include "game/UIPanelChanger.h"
-#include "platform/core/Core.h"
-#include "platform/input/InputSystem.h"
-#include "platform/physics/PhysicsSystem.h"
-#include "platform/render/Display.h"
-#include "platform/ui/UISystem.h"
 
 using namespace platform;
 
 namespace {
 
-struct Window {
-  std::filesystem::path dir = SCREENSHOT_DIR;
-  Engine engine;
-  input::InputSystem input{nullptr};
-  ui::UISystem ui;
-  physics::PhysicsSystem world;
-  std::unique_ptr<render::Display> display;
-  std::string error;
-
-  Window(int width, int height) {
-    std::filesystem::create_directories(dir);
-    std::filesystem::remove(dir / "lobby_prefs.json");
-    Prefs::open((dir / "lobby_prefs.json").string());
-    engine.addSystem(&input);
-    engine.addSystem(&ui);
-    engine.addSystem(&world);
-    render::DisplayOptions options;
-    options.width = width;
-    options.height = height;
-    options.hidden = true;
-    options.gles = std::getenv("TRAIN_GLES") && std::string(std::getenv("TRAIN_GLES")) == "1";
-    display = render::Display::open(engine, options, error);
-  }
-  ~Window() {
-    engine.loadSceneDocument(json{{"objects", json::array()}}, "empty", error);
-    engine.removeSystem(&world);
-    engine.removeSystem(&ui);
-    engine.removeSystem(&input);
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) engine.frame(1.0f / 60);
-  }
-  void shoot(const std::string& name) {
-    const auto file = dir / (name + ".png");
-    ASSERT_TRUE(display->writeScreenshot(file.string(), error)) << error;
-    EXPECT_GT(std::filesystem::file_size(file), 20000u) << file;  // not a blank frame
-  }
-};
-
 TEST(LobbyScreenshots, EachLocomotiveAndTheServicesAt1280x720) {
-  Window w(1280, 720);
+  e2e::ScreenshotWindow w("lobby_prefs.json", 1280, 720);
   ASSERT_TRUE(w.display) << w.error;
   ASSERT_TRUE(w.engine.loadSceneNow(0, w.error)) << w.error;
   w.frames(2);
@@ -78,7 +34,7 @@ TEST(LobbyScreenshots, EachLocomotiveAndTheServicesAt1280x720) {
 }
 
 TEST(LobbyScreenshots, TheLobbyAt2400x1080) {
-  Window w(2400, 1080);
+  e2e::ScreenshotWindow w("lobby_prefs.json", 2400, 1080);
   ASSERT_TRUE(w.display) << w.error;
   ASSERT_TRUE(w.engine.loadSceneNow(0, w.error)) << w.error;
   w.frames(2);
@@ -90,7 +46,7 @@ TEST(LobbyScreenshots, TheLobbyAt2400x1080) {
 
 // From the button's press to the end of the game scene's first frame (drawn), in a window.
 TEST(LobbyScreenshots, TapToTheGameScenesFirstFrameAndThePausePanel) {
-  Window w(1280, 720);
+  e2e::ScreenshotWindow w("lobby_prefs.json", 1280, 720);
   ASSERT_TRUE(w.display) << w.error;
   using Clock = std::chrono::steady_clock;
   for (const char* mode : {"service", "free build", "service", "free build"}) {  // the first load reads the assets cold

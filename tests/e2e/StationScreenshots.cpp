@@ -3,13 +3,7 @@
 // the main line's platform.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "platform/core/Core.h"
-#include "platform/input/InputSystem.h"
-#include "platform/physics/PhysicsSystem.h"
-#include "platform/render/Display.h"
-#include "platform/ui/UISystem.h"
+#include "ScreenshotWindow.h"
 #include "platform/vcam/Vcam.h"
 #include "track/TurnTable.h"
 #include "track/TurntableButton.h"
@@ -19,39 +13,16 @@ using namespace platform;
 namespace {
 
 TEST(StationScreenshots, TurntableAndStations) {
-  const std::filesystem::path dir = SCREENSHOT_DIR;
-  std::filesystem::create_directories(dir);
-  const std::string prefs = (dir / "stations_prefs.json").string();
-  std::filesystem::remove(prefs);
-  Prefs::open(prefs);
+  e2e::ScreenshotWindow w("stations_prefs.json", 1280, 720);
   Prefs::setString("GAME-MODE", "FREEBUILD");  // the game scene starts in free build
   Random::seed(3);
   log::setEcho(false);
-
-  Engine engine;
-  input::InputSystem input(nullptr);
-  engine.addSystem(&input);
-  ui::UISystem ui;
-  engine.addSystem(&ui);
-  physics::PhysicsSystem world;
-  engine.addSystem(&world);
-  render::DisplayOptions options;
-  options.width = 1280;
-  options.height = 720;
-  options.hidden = true;
-  std::string error;
-  auto display = render::Display::open(engine, options, error);
-  ASSERT_TRUE(display) << error;
-  ASSERT_TRUE(engine.loadSceneNow(1, error)) << error;
-  auto frames = [&](float seconds) {
-    // Three physics steps a frame: the software renderer draws fewer frames.
-    for (int f = 0, n = int(seconds * 20); f < n; ++f) engine.frame(1.0f / 20);
-  };
-  auto shot = [&](const std::string& name) {
-    const auto file = dir / ("stations_" + name + ".png");
-    ASSERT_TRUE(display->writeScreenshot(file.string(), error)) << error;
-    EXPECT_GT(std::filesystem::file_size(file), 20000u) << file;
-  };
+  ASSERT_TRUE(w.display) << w.error;
+  Engine& engine = w.engine;
+  ASSERT_TRUE(engine.loadSceneNow(1, w.error)) << w.error;
+  // Three physics steps a frame: the software renderer draws fewer frames.
+  auto frames = [&](float seconds) { w.frames(int(seconds * 20), 1.0f / 20); };
+  auto shot = [&](const std::string& name) { w.shoot("stations_" + name); };
   // A look from `from` at `at`, over every rig.
   SceneObject* eye = engine.createObject("Screenshot camera");
   auto* look = engine.createObject("Screenshot target");
@@ -90,11 +61,6 @@ TEST(StationScreenshots, TurntableAndStations) {
   frames(6);
   shot("turntable_turning");
 
-  engine.loadSceneDocument(json{{"objects", json::array()}}, "empty", error);
-  engine.removeSystem(&world);
-  engine.removeSystem(&ui);
-  engine.removeSystem(&input);
-  std::filesystem::remove(prefs);
   log::setEcho(true);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/ui/Ui.h"
+#include "tests/support/AudioClips.h"
 #include "track/TurnTable.h"
 #include "track/TurntableButton.h"
 #include "track/TurntableUI.h"
@@ -16,13 +17,6 @@ using namespace platform::audio;
 
 namespace {
 
-std::shared_ptr<AudioClip> clip() {
-  auto c = std::make_shared<AudioClip>();
-  c->channels = 1;
-  c->sampleRate = 1000;
-  c->samples.assign(2000, 100);
-  return c;
-}
 
 struct Turntable : ::testing::Test {
   AudioSystem audio{AudioSystem::Output::Silent};
@@ -37,7 +31,7 @@ struct Turntable : ::testing::Test {
 
   AudioSource* sound(const char* name, bool looping) {
     auto* s = engine.createObject(name)->addComponent<AudioSource>();
-    s->setClip(clip());
+    s->setClip(testsupport::monoClip(2));
     s->setLoop(looping);
     return s;
   }

@@ -3,6 +3,7 @@
 
 #include "StepHarness.h"
 #include "platform/audio/AudioSystem.h"
+#include "tests/support/AudioClips.h"
 #include "train/DirectionIndicator.h"
 #include "train/TrainAudio.h"
 #include "train/TrainParticles.h"
@@ -13,13 +14,7 @@ using namespace Varnock::RailroadSystem;
 
 namespace {
 
-std::shared_ptr<AudioClip> clipOf(double seconds) {
-  auto c = std::make_shared<AudioClip>();
-  c->channels = 1;
-  c->sampleRate = 1000;
-  c->samples.assign(static_cast<std::size_t>(seconds * 1000 + 0.5), 100);
-  return c;
-}
+using testsupport::monoClip;
 
 struct Effects : ::testing::Test {
   AudioSystem audio{AudioSystem::Output::Silent};
@@ -29,7 +24,7 @@ struct Effects : ::testing::Test {
 
   AudioSource* source(const std::string& name, double seconds = 5, bool loop = true) {
     auto* s = engine.createObject(name)->addComponent<AudioSource>();
-    s->setClip(clipOf(seconds));
+    s->setClip(monoClip(seconds));
     s->setLoop(loop);
     return s;
   }

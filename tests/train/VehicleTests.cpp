@@ -108,6 +108,15 @@ struct Vehicles : ::testing::Test {
   static TrainCarCoupler* couplerOf(Component* vehicle, const std::string& end) {
     return vehicle->sceneObject().findChild(end)->getComponent<TrainCarCoupler>();
   }
+  // A mission under way, its failure panel hidden until a coupling fails it.
+  TaskManager* missionWithFailurePanel() {
+    auto* tasks = engine.createObject("Tasks")->addComponent<TaskManager>();
+    SceneObject* failure = engine.createObject("Failure panel");
+    failure->setActive(false);
+    tasks->ui_FailurePanel.reset(failure);
+    tasks->txt_FailureMSG.reset(engine.createObject("Failure text")->addComponent<DescriptionUIText>());
+    return tasks;
+  }
   static void touch(TrainCarCoupler* mine, TrainCarCoupler* theirs, bool enter = true) {
     TriggerContact c{&theirs->sceneObject(), nullptr, theirs->getComponent<Rigidbody>()};
     if (enter)
@@ -249,11 +258,8 @@ TEST_F(Vehicles, ALooseWagonCouplesOnContactAndTheTrainStops) {
   Yard y(engine);
   y.loco();
   y.wagon("W");
-  auto* tasks = engine.createObject("Tasks")->addComponent<TaskManager>();
-  SceneObject* failure = engine.createObject("Failure panel");
-  failure->setActive(false);
-  tasks->ui_FailurePanel.reset(failure);
-  tasks->txt_FailureMSG.reset(engine.createObject("Failure text")->addComponent<DescriptionUIText>());
+  auto* tasks = missionWithFailurePanel();
+  SceneObject* failure = tasks->ui_FailurePanel.get();
   SceneObject* root = y.place();
   auto* t = live<TrainController_v3>(root, "Loco");
   auto* w = live<Wagon_v3>(root, "W");
@@ -289,11 +295,8 @@ TEST_F(Vehicles, CouplingAboveFifteenKphFailsTheMission) {
   Yard y(engine);
   y.loco();
   y.wagon("W");
-  auto* tasks = engine.createObject("Tasks")->addComponent<TaskManager>();
-  SceneObject* failure = engine.createObject("Failure panel");
-  failure->setActive(false);
-  tasks->ui_FailurePanel.reset(failure);
-  tasks->txt_FailureMSG.reset(engine.createObject("Failure text")->addComponent<DescriptionUIText>());
+  auto* tasks = missionWithFailurePanel();
+  SceneObject* failure = tasks->ui_FailurePanel.get();
   SceneObject* root = y.place();
   auto* t = live<TrainController_v3>(root, "Loco");
   auto* w = live<Wagon_v3>(root, "W");

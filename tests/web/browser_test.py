@@ -22,6 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import Chromium, Site  # noqa: E402
 
 SEED = 7
+RUNS = 5  # lap runs on each side for the performance medians
 PREFS_FILE = "/home/web_user/.config/train-game/prefs.json"
 
 
@@ -85,34 +86,35 @@ def native_run(a, script, seconds):
 def case_lap(a, site):
     script_file = os.path.join(a.scripts, "panel_lap.txt")
     script = open(script_file).read()
-    # The desktop's figures: the best of three runs, as the machine may be busy with other work.
-    runs = [native_run(a, script_file, 20) for _ in range(3)]
-    native = min(runs, key=lambda n: sum(stats_ms(n["stats"])[:2]))
-    check(all(n["hash"] == native["hash"] for n in runs), "the desktop runs did not all end in the same state")
+    # Several runs on each side, alternating, and their medians: the machine may be busy with other work.
+    native_runs, browser_runs = [], []
     query = "?" + urllib.parse.urlencode({"scene": 1, "seconds": 20, "seed": SEED, "stats": 1, "headless": 1,
                                           "script": script})
     b = Chromium()
     try:
-        store_prefs(b, site, FREE_BUILD)
-        t = time.time()
-        b.open(site.url(query), 1280, 720)
-        r = b.wait_for(lambda r: r.get("state") == "ended", 300, "the end of the 20 s lap run")
-        wall = time.time() - t
-        check(r.get("exitCode") == 0, f"the browser run ended with {r.get('exitCode')}")
-        no_console_errors(b, "lap run")
-        check(r.get("finalHash"), "the browser run reported no final state hash")
-        # Same build inputs, same script and seed: the browser's physics should end where the desktop's
-        # did. Where the two builds' floating point parts the hashes differ; the train must then still
-        # end within 0.5 m of the desktop's.
-        if r["finalHash"] != native["hash"]:
-            line = next((l for l in r.get("lines", []) if "locomotive at" in l), "")
-            at = re.search(r"locomotive at ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)", line)
-            check(at and native["at"], f"final state hash differs: browser {r['finalHash']}, desktop {native['hash']}")
-            gap = sum((float(b) - n) ** 2 for b, n in zip(at.groups(), native["at"])) ** 0.5
-            print(f"  final state hashes differ (browser {r['finalHash']}, desktop {native['hash']}); "
-                  f"the locomotive ended {gap:.3f} m from the desktop's")
-            check(gap < 0.5, f"the browser's train ended {gap:.3f} m from the desktop's")
-
+        for _ in range(RUNS):
+            native_runs.append(native_run(a, script_file, 20))
+            native = native_runs[-1]
+            check(native["hash"] == native_runs[0]["hash"], "the desktop runs did not all end in the same state")
+            store_prefs(b, site, FREE_BUILD)
+            t = time.time()
+            b.open(site.url(query), 1280, 720)
+            r = b.wait_for(lambda r: r.get("state") == "ended", 300, "the end of the 20 s lap run")
+            wall = time.time() - t
+            browser_runs.append(r)
+            check(r.get("exitCode") == 0, f"the browser run ended with {r.get('exitCode')}")
+            no_console_errors(b, "lap run")
+            check(r.get("finalHash"), "the browser run reported no final state hash")
+            # Same build inputs, same script and seed: the browser's run ends in the desktop's state, bit
+            # for bit. Where it does not, --trace-state (trace=1 in the page's address) on both names the
+            # first frame and the bodies that part.
+            if r["finalHash"] != native["hash"]:
+                line = next((l for l in r.get("lines", []) if "locomotive at" in l), "")
+                at = re.search(r"locomotive at ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)", line)
+                gap = (sum((float(x) - y) ** 2 for x, y in zip(at.groups(), native["at"])) ** 0.5
+                       if at and native["at"] else float("nan"))
+                check(False, f"final state hash differs: browser {r['finalHash']}, desktop {native['hash']} (the locomotive"
+                             f" ended {gap:.3f} m from the desktop's); compare the two runs' --trace-state lines")
     finally:
         b.close()
     # A first visit (nothing cached) drawing the game scene: the time to its first frame, and the
@@ -125,17 +127,31 @@ def case_lap(a, site):
         no_console_errors(b, "drawn run")
     finally:
         b.close()
-    bs, bl, _ = stats_ms(r.get("stats"))
-    ns, nl, _ = stats_ms(native["stats"])
+    def median(values):
+        v = sorted(values)
+        return v[len(v) // 2] if len(v) % 2 else (v[len(v) // 2 - 1] + v[len(v) // 2]) / 2
+
+    bs, bl = (median(stats_ms(x.get("stats"))[k] for x in browser_runs) for k in (0, 1))
+    ns, nl = (median(stats_ms(x["stats"])[k] for x in native_runs) for k in (0, 1))
     ratio = (bs + bl) / (ns + nl) if ns + nl > 0 else float("inf")
+    each = sorted(sum(stats_ms(x.get("stats"))[:2]) / sum(stats_ms(n["stats"])[:2])
+                  for x, n in zip(browser_runs, native_runs))
     sent, unpacked = r["download"]["sent"], r["download"]["unpacked"]
     print("browser build performance (game scene, panel lap script, seed 7, 20 s of game time):")
-    print(f"  simulation + logic per frame: browser {bs:.3f} + {bl:.3f} ms, desktop {ns:.3f} + {nl:.3f} ms,"
-          f" ratio {ratio:.2f} (goal 2.0 or less)")
+    print(f"  simulation + logic per frame, medians of {RUNS} runs each: browser {bs:.3f} + {bl:.3f} ms,"
+          f" desktop {ns:.3f} + {nl:.3f} ms, ratio {ratio:.2f} (goal 2.0 or less;"
+          f" run by run {', '.join(f'{x:.2f}' for x in each)})")
     print(f"  time from opening the page to the first frame of the game scene: {d['firstFrameMs'] / 1000:.2f} s"
           f" (goal 10 s or less; download done after {d['downloadedMs'] / 1000:.2f} s,"
           f" content unpacked in {d.get('unpackMs', 0) / 1000:.2f} s)")
     print(f"  download: {sent / 1e6:.2f} MB compressed, {unpacked / 1e6:.2f} MB unpacked (goal under 15 MB)")
+    try:
+        with open(os.path.join(a.site, "content.parts.json")) as f:
+            content_parts = json.load(f)
+        print("  content by part, compressed (unpacked): " + ", ".join(
+            f"{name} {z / 1e6:.2f} MB ({n / 1e6:.1f})" for name, (n, z) in content_parts.items()))
+    except (OSError, ValueError):
+        print("  (no content.parts.json in the site: the download is not split by part)")
     if drawn_s > 0:
         print(f"  frame rate drawing 1280x720 in headless Chromium's software rasteriser:"
               f" {39 / drawn_s:.2f} frames per second")

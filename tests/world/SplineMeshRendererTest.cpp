@@ -235,6 +235,49 @@ TEST_F(RendererTest, AutoSplitCutsTheSplineIntoPiecesUnderTheLimit) {
   expectNear(pieces[0]->GetSpline()->GetPoint(1.0f), Vec3(0, 0, 20), 1e-3f);
 }
 
+// After an auto split, each piece holds exactly what generating that piece afresh gives, however
+// much of the first attempt the shortened piece kept.
+TEST_F(RendererTest, AutoSplitPiecesMatchAFreshGenerationOfEachPiece) {
+  Spline& s = *track.spline;
+  std::vector<Vec3> p;
+  const int curves = 6;
+  for (int k = 0; k <= curves; ++k) {
+    const Vec3 joint(4.0f * std::sin(0.9f * k), 0.2f * k, 20.0f * k);
+    p.push_back(joint);
+    if (k < curves) {
+      p.push_back(joint + Vec3(1, 0, 7));
+      p.push_back(joint + Vec3(-1, 0, 13));
+    }
+  }
+  s.SetControlPointsPositions(p);
+  s.ResetRotations();
+  s.SetModes(std::vector<BezierHandlesAlignment>(curves + 1, BezierHandlesAlignment::Automatic));
+  s.ResetNormals();
+  s.UpdateAllHandlesAligment();
+  track.renderer->SetVerticesLimit(150);
+  track.renderer->SetMeshGenerationProfile(trackfix::profileWith(trackfix::wideStrip(3), 2));
+  std::vector<SplineMeshRenderer*> pieces;
+  for (auto& r : engine.scene().roots())
+    if (auto* smr = r->getComponent<SplineMeshRenderer>()) pieces.push_back(smr);
+  ASSERT_GE(pieces.size(), 3u);
+  for (auto* piece : pieces) {
+    std::vector<SplineMesh> split;
+    for (auto& out : piece->GeneratedMeshes()) split.push_back(*out->HeldMesh());
+    piece->ExtrudeMesh();
+    ASSERT_EQ(piece->GeneratedMeshes().size(), split.size());
+    for (size_t k = 0; k < split.size(); ++k) {
+      const SplineMesh& fresh = *piece->GeneratedMeshes()[k]->HeldMesh();
+      EXPECT_GT(fresh.vertices.size(), 0u);
+      EXPECT_EQ(fresh.vertices, split[k].vertices) << piece->name() << " level " << k;
+      EXPECT_EQ(fresh.normals, split[k].normals);
+      EXPECT_EQ(fresh.tangents, split[k].tangents);
+      EXPECT_EQ(fresh.uv, split[k].uv);
+      EXPECT_EQ(fresh.uv2, split[k].uv2);
+      EXPECT_EQ(fresh.subMeshes, split[k].subMeshes);
+    }
+  }
+}
+
 TEST_F(RendererTest, ASegmentLargerThanTheLimitIsNotSplitForever) {
   log::Capture cap;
   track.renderer->SetVerticesLimit(2);

@@ -58,7 +58,7 @@ bool collect(const std::filesystem::path& content, std::vector<Entry>& out, std:
     const platform::json* task = componentFields(t["objects"], "Task");
     if (!task) return error = tasks[i].get<std::string>() + ": no Task", false;
     char name[32];
-    std::snprintf(name, sizeof name, "ads/images/service_%02zu.png", i);
+    std::snprintf(name, sizeof name, "ads/images/service_%02zu.jpg", i);
     out.push_back({str(task, "t_title"), shorten(str(task, "t_description"), 90), name, "SERVICE", static_cast<int>(i)});
   }
   // Free build's locomotives, in the order the lobby numbers them.
@@ -74,7 +74,7 @@ bool collect(const std::filesystem::path& content, std::vector<Entry>& out, std:
     std::string model = str(componentFields(t["objects"], "LocomotiveDetails"), "l_model");
     if (model.empty() && t["objects"].is_array() && !t["objects"].empty()) model = t["objects"][0].value("name", "");
     char name[32];
-    std::snprintf(name, sizeof name, "ads/images/loco_%02zu.png", k);
+    std::snprintf(name, sizeof name, "ads/images/loco_%02zu.jpg", k);
     out.push_back({model, "Drive it in free build: your train, your paint.", name, "FREEBUILD", static_cast<int>(k)});
   }
   return true;

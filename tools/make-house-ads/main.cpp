@@ -14,6 +14,7 @@
 #include "HouseAds.h"
 #include "platform/core/Prefs.h"
 #include "platform/render/Image.h"
+#include "stb_image_write.h"
 
 extern char** environ;
 
@@ -60,7 +61,10 @@ bool shoot(const std::string& game, const house_ads::Entry& e, const std::filesy
   auto image = platform::render::readPng(shot, error);
   if (!image) return false;
   std::filesystem::create_directories(out.parent_path());
-  bool ok = platform::render::writePng(shrink(*image), out.string(), error);
+  // JPEG: a photo-like picture shown small, a fifth of the PNG's bytes (the browser downloads them).
+  const platform::render::Texture small = shrink(*image);
+  bool ok = stbi_write_jpg(out.string().c_str(), small.width, small.height, 4, small.pixels.data(), 85) != 0;
+  if (!ok) error = "cannot write " + out.string();
   std::filesystem::remove_all(tmp);
   return ok;
 }

@@ -1,38 +1,14 @@
 #include "FreightStock.h"
 
 #include <filesystem>
-#include <stdexcept>
-
-#include <nlohmann/json.hpp>
 
 #include "Cabs.h"
+#include "TemplateJson.h"
 
 namespace stock {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-struct Fault : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-Json* findComponent(Json& obj, const std::string& type) {
-  if (!obj.contains("components")) return nullptr;
-  for (auto& c : obj["components"])
-    if (c.value("type", "") == type) return &c;
-  return nullptr;
-}
-Json& component(Json& obj, const std::string& type) {
-  if (Json* c = findComponent(obj, type)) return *c;
-  throw Fault("object \"" + obj.value("name", "") + "\" has no " + type);
-}
-Json& child(Json& obj, const std::string& name) {
-  if (obj.contains("children"))
-    for (auto& c : obj["children"])
-      if (c.value("name", "") == name) return c;
-  throw Fault("object \"" + obj.value("name", "") + "\" has no child \"" + name + "\"");
-}
 void removeChild(Json& obj, const std::string& name) {
   auto& kids = obj["children"];
   for (auto it = kids.begin(); it != kids.end(); ++it)

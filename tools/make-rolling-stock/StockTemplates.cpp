@@ -5,21 +5,15 @@
 #include <iterator>
 #include <map>
 #include <set>
-#include <stdexcept>
-
-#include <nlohmann/json.hpp>
-
 #include "Cabs.h"
 #include "FreightStock.h"
 #include "StockMeshes.h"
 #include "StockPaints.h"
+#include "TemplateJson.h"
 
 namespace stock {
 
 namespace {
-
-// Keys keep the order they are written in, so the files read top-down like the scene tree.
-using Json = nlohmann::ordered_json;
 
 // Measurements as the files show them: rounded to 0.1 mm, so single-precision values read plainly.
 double rounded(double v) { return std::round(v * 1e4) / 1e4; }
@@ -38,31 +32,6 @@ constexpr double kMarkerHeight = 6.0;   // above the rail top, over the roofs
 std::string material(const std::string& name) { return "materials/stock/" + name + ".json"; }
 std::string meshFile(const std::string& name) { return "meshes/stock/" + name + ".mesh"; }
 
-// A fault in a template: the message names what is missing; the file is added by the caller.
-struct Fault : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-Json* findComponent(Json& obj, const std::string& type) {
-  if (!obj.contains("components")) return nullptr;
-  for (auto& c : obj["components"])
-    if (c.value("type", "") == type) return &c;
-  return nullptr;
-}
-Json& component(Json& obj, const std::string& type) {
-  if (Json* c = findComponent(obj, type)) return *c;
-  throw Fault("object \"" + obj.value("name", "") + "\" has no " + type);
-}
-Json* findChild(Json& obj, const std::string& name) {
-  if (!obj.contains("children")) return nullptr;
-  for (auto& c : obj["children"])
-    if (c.value("name", "") == name) return &c;
-  return nullptr;
-}
-Json& child(Json& obj, const std::string& name) {
-  if (Json* c = findChild(obj, name)) return *c;
-  throw Fault("object \"" + obj.value("name", "") + "\" has no child \"" + name + "\"");
-}
 Json* findId(Json& obj, int id) {
   if (obj.contains("id") && obj["id"] == id) return &obj;
   if (obj.contains("children"))

@@ -156,7 +156,7 @@ Clip assemble(const Script& script, const std::vector<std::vector<std::int16_t>>
 json entryOf(const Clip& c) {
   json subs = json::array();
   for (const Subtitle& s : c.subtitles) subs.push_back({{"time", platform::detail::floatJson(s.time)}, {"text", s.text}});
-  return {{"voice", c.voice}, {"clip", std::string(kClipFolder) + c.id + ".wav"}, {"frames", c.samples.size()},
+  return {{"voice", c.voice}, {"clip", std::string(kClipFolder) + c.id + ".ogg"}, {"frames", c.samples.size()},
           {"sampleRate", c.sampleRate}, {"subtitles", subs}};
 }
 

@@ -1,6 +1,6 @@
 // make-voiceovers: speaks the services' voice-over lines with espeak-ng and writes one clip per
 // voice-over with its subtitle times, or checks the stored clips and times against the lines.
-//   make-voiceovers CONTENT_DIR          speak every voice-over; write the clips and the times
+//   make-voiceovers CONTENT_DIR          speak every voice-over; write the clips (Ogg Vorbis) and the times
 //   make-voiceovers --check CONTENT_DIR  exit 1 naming each voice-over whose clip or times do not
 //                                        match its lines (needs no espeak-ng)
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "GeneratedFiles.h"
-#include "SoundSynth.h"
+#include "OggEncode.h"
 #include "VoiceOvers.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Content.h"
@@ -45,9 +45,9 @@ int main(int argc, char** argv) {
     int stale = 0;
     for (const auto& s : scripts) {
       platform::audio::AudioClip clip;
-      const auto bytes = readFile(dir / (std::string(voiceovers::kClipFolder) + s.id + ".wav"));
+      const auto bytes = readFile(dir / (std::string(voiceovers::kClipFolder) + s.id + ".ogg"));
       std::string decodeError;
-      const bool read = !bytes.empty() && platform::audio::decodeWav(bytes, clip, decodeError) && clip.channels == 1;
+      const bool read = !bytes.empty() && platform::audio::decodeSound(bytes, clip, decodeError) && clip.channels == 1;
       const std::string problem = voiceovers::checkStored(s, stored.value(s.id, platform::json()), read ? clip.frames() : 0,
                                                           clip.sampleRate);
       if (!problem.empty()) {
@@ -83,9 +83,12 @@ int main(int argc, char** argv) {
       spoken.push_back(std::move(samples));
     }
     const voiceovers::Clip clip = voiceovers::assemble(s, spoken, rate);
-    std::vector<float> pcm(clip.samples.size());
-    for (std::size_t i = 0; i < pcm.size(); ++i) pcm[i] = clip.samples[i] / 32768.0f;
-    if (!out.put(std::string(voiceovers::kClipFolder) + s.id + ".wav", sounds::toWav(pcm, rate))) return 1;
+    const std::vector<std::uint8_t> ogg = voiceovers::encodeOgg(clip.samples, rate, error);
+    if (ogg.empty()) {
+      std::fprintf(stderr, "make-voiceovers: %s: %s\n", s.id.c_str(), error.c_str());
+      return 1;
+    }
+    if (!out.put(std::string(voiceovers::kClipFolder) + s.id + ".ogg", ogg)) return 1;
     times[s.id] = voiceovers::entryOf(clip);
     std::fprintf(stderr, "make-voiceovers: %s: %d lines, %.1f s\n", s.id.c_str(), int(s.lines.size()),
                  double(clip.samples.size()) / rate);

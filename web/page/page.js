@@ -50,6 +50,7 @@
   flag('frames', '--frames');
   flag('seed', '--seed');
   if (params.get('stats') === '1') args.push('--stats');
+  if (params.get('trace') === '1') args.push('--trace-state');
   // Headless: the same run with nothing drawn and no sound, as fast as it goes (tests, benchmarks).
   const headless = params.get('headless') === '1';
   if (headless) args.push('--headless');

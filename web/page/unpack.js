@@ -35,9 +35,9 @@ window.trainUnpackContent = function (FS, root) {
     out.set(src.subarray(0, head));
     out[3] = 0x48;  // "TMSH"
     let off = head, o = head;
-    const quantized = dv.getUint32(off, true);
+    const mode = dv.getUint32(off, true);
     off += 4;
-    if (quantized) {
+    if (mode) {
       const lo = [0, 1, 2].map((a) => dv.getFloat32(off + 4 * a, true));
       const step = [0, 1, 2].map((a) => dv.getFloat32(off + 12 + 4 * a, true));
       off += 24;
@@ -49,13 +49,32 @@ window.trainUnpackContent = function (FS, root) {
         }
       }
       o += 12 * V;
-      for (const [bit, c] of [[1, 3], [2, 4]]) {
+      if (mode === 2) {
+        // Flat-shaded triangles: each vertex's normal is its triangle's; uv0 is (x, y) / 2.
+        const p = new Float32Array(out.buffer.slice(head, head + 12 * V));
+        for (let k = 0; k < V / 3; k++) {
+          const a = 9 * k;
+          const e1 = [p[a + 3] - p[a], p[a + 4] - p[a + 1], p[a + 5] - p[a + 2]];
+          const e2 = [p[a + 6] - p[a], p[a + 7] - p[a + 1], p[a + 8] - p[a + 2]];
+          const n = [e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]];
+          const len = Math.hypot(n[0], n[1], n[2]) || 1;
+          for (let j = 0; j < 3; j++)
+            for (let i = 0; i < 3; i++) od.setFloat32(o + 4 * (9 * k + 3 * j + i), n[i] / len, true);
+        }
+        o += 12 * V;
+        for (let v = 0; v < V; v++) {
+          od.setFloat32(o + 8 * v, p[3 * v] * 0.5, true);
+          od.setFloat32(o + 8 * v + 4, p[3 * v + 1] * 0.5, true);
+        }
+        o += 8 * V;
+      }
+      for (const [bit, c] of mode === 1 ? [[1, 3], [2, 4]] : []) {
         if (!(flags & bit)) continue;
         for (let i = 0; i < c * V; i++) od.setFloat32(o + 4 * i, dv.getInt8(off + i) / 127, true);
         off += c * V;
         o += 4 * c * V;
       }
-      for (const bit of [4, 8]) {
+      for (const bit of mode === 1 ? [4, 8] : []) {
         if (!(flags & bit)) continue;
         out.set(src.subarray(off, off + 8 * V), o);
         off += 8 * V;
