@@ -28,6 +28,21 @@ struct PlainSpinner : PlainBase {
   void update() override { angle += 0.5f; }
 };
 
+// The same objects under a base of their own with a second class that no loop makes, so the
+// compiler cannot prove what an object is and the loop keeps its virtual calls.
+struct KeptBase {
+  virtual ~KeptBase() = default;
+  virtual void update() = 0;
+};
+struct KeptSpinner : KeptBase {
+  float angle = 0;
+  void update() override { angle += 0.5f; }
+};
+struct KeptOther : KeptBase {
+  float angle = 0;
+  void update() override { angle -= 0.5f; }
+};
+
 constexpr int kCount = 10000;
 
 void FrameDispatch(benchmark::State& state) {
@@ -45,6 +60,24 @@ void FrameDispatch(benchmark::State& state) {
 void PlainVirtualLoop(benchmark::State& state) {
   std::vector<std::unique_ptr<PlainBase>> objects;
   for (int i = 0; i < kCount; ++i) objects.push_back(std::make_unique<PlainSpinner>());
+  for (auto _ : state) {
+    for (auto& o : objects) o->update();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+// The same loop with the virtual call kept. PlainVirtualLoop's objects are all of one class the
+// compiler can see, so it calls them directly and inlines the call, as the engine's runs of one class
+// do; this one shows what an actual virtual call per object costs.
+void PlainVirtualCallsKept(benchmark::State& state) {
+  std::vector<std::unique_ptr<KeptBase>> objects;
+  bool other = false;
+  benchmark::DoNotOptimize(other);
+  for (int i = 0; i < kCount; ++i) {
+    if (other) objects.push_back(std::make_unique<KeptOther>());
+    else objects.push_back(std::make_unique<KeptSpinner>());
+  }
   for (auto _ : state) {
     for (auto& o : objects) o->update();
     benchmark::ClobberMemory();
@@ -76,6 +109,7 @@ void PlainNewAndDelete(benchmark::State& state) {
 
 BENCHMARK(FrameDispatch);
 BENCHMARK(PlainVirtualLoop);
+BENCHMARK(PlainVirtualCallsKept);
 BENCHMARK(TemplateCopyAndDestroy)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainNewAndDelete)->Unit(benchmark::kMillisecond);
 
@@ -84,5 +118,7 @@ BENCHMARK(PlainNewAndDelete)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   return bench::runWithRatios(argc, argv,
                               {{"frame dispatch / plain virtual loop", "FrameDispatch", "PlainVirtualLoop"},
+                               {"frame dispatch / plain loop, virtual call kept", "FrameDispatch",
+                                "PlainVirtualCallsKept"},
                                {"template copy+destroy / plain new+delete", "TemplateCopyAndDestroy", "PlainNewAndDelete"}});
 }

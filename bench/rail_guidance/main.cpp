@@ -153,7 +153,8 @@ double median(std::vector<double> v) {
 void usage() {
   std::fprintf(stderr,
                "usage: rail_guidance [--seconds S] [--jobs N] [--iterations N] [--substeps N] [--only-table]\n"
-               "                     [--only-perf] [--case TEXT] [--runs N] [--join-radius R]...\n");
+               "                     [--only-perf] [--case TEXT] [--runs N] [--join-radius R]...\n"
+               "                     [--wagons N] [--kind rails|plane|bare]\n");
 }
 
 }  // namespace
@@ -165,6 +166,8 @@ int main(int argc, char** argv) {
   bool table = true, perf = true;
   std::string filter;
   std::vector<float> joinRadii{30, 45, 100};
+  std::vector<int> trainLengths{10, 50, 100, 200, 1000};
+  std::string onlyKind;  // one kind of the perf rows alone, for profiling
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> const char* {
@@ -192,6 +195,14 @@ int main(int argc, char** argv) {
       filter = value();
     } else if (a == "--runs") {
       runs = std::max(1, std::atoi(value()));
+    } else if (a == "--wagons") {
+      trainLengths = {std::max(0, std::atoi(value()))};
+    } else if (a == "--kind") {
+      onlyKind = value();
+      if (onlyKind != "rails" && onlyKind != "plane" && onlyKind != "bare") {
+        usage();
+        return 2;
+      }
     } else {
       usage();
       return 2;
@@ -261,11 +272,14 @@ int main(int argc, char** argv) {
     std::printf("%-12s %9s %9s %9s %10s %10s %10s %11s %10s\n", "train", "rails x", "plane x", "bare x",
                 "rails us", "plane us", "bare us", "rails/plane", "rails/bare");
     double tenPerVehicle = 0, thousandPerVehicle = 0, thousandRealtime = 0;
-    for (int wagons : {10, 50, 100, 200, 1000}) {
+    for (int wagons : trainLengths) {
       float s = wagons >= 1000 ? 4.0f : wagons >= 200 ? 10.0f : 20.0f;
       std::vector<double> rx, px, bx, ru, pu, bu;
       for (int k = 0; k < runs; ++k) {
-        Perf r = measure(wagons, Mode::Rails, s), p = measure(wagons, Mode::Plane, s), b = measure(wagons, Mode::Bare, s);
+        auto run = [&](Mode m, const char* kind) {
+          return onlyKind.empty() || onlyKind == kind ? measure(wagons, m, s) : Perf{};
+        };
+        Perf r = run(Mode::Rails, "rails"), p = run(Mode::Plane, "plane"), b = run(Mode::Bare, "bare");
         rx.push_back(r.realtime), px.push_back(p.realtime), bx.push_back(b.realtime);
         ru.push_back(r.perVehicleUs), pu.push_back(p.perVehicleUs), bu.push_back(b.perVehicleUs);
       }

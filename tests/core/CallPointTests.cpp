@@ -57,6 +57,23 @@ TEST_F(CallPoints, DeactivatingMidFrameSkipsTheRestOfThatFrame) {
   EXPECT_EQ(engine.find("B"), nullptr);
 }
 
+TEST_F(CallPoints, OneDeactivatedMidFrameAmongItsKindIsSkippedAndTheRestStillCalled) {
+  // Components of one class are called as a run; the one switched off inside it is passed over
+  // and the ones after it still come, in order, in that frame and once it is back.
+  load(R"({"objects": [
+    {"name": "A", "id": 1, "components": [{"type": "Recorder", "fields": {"label": "a", "deactivateOtherInFrame": true, "other": {"ref": 2}}}]},
+    {"name": "B", "id": 2, "components": [{"type": "Recorder", "fields": {"label": "b"}}]},
+    {"name": "C", "id": 3, "components": [{"type": "Recorder", "fields": {"label": "c"}}]}]})");
+  SceneObject* b = engine.find("B");
+  take();
+  engine.frame(0.01f);
+  EXPECT_EQ(take(), (V{"a.start", "b.start", "c.start", "a.frame", "b.disable", "c.frame", "a.after", "c.after"}));
+  b->setActive(true);
+  EXPECT_EQ(take(), (V{"b.enable"}));
+  engine.frame(0.005f);
+  EXPECT_EQ(take(), (V{"a.frame", "b.disable", "c.frame", "a.after", "c.after"}));
+}
+
 TEST_F(CallPoints, DestroyInStartHappensAtTheEndOfTheFrame) {
   load(R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "fields": {"label": "a", "destroySelfInStart": true}}]}]})");
   take();

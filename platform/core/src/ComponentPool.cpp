@@ -21,6 +21,7 @@ struct ComponentPool {
 };
 
 thread_local ComponentPool* t_componentPool = nullptr;
+thread_local bool t_callDropped = false;
 
 }  // namespace detail
 

@@ -20,7 +20,7 @@ double now() { return std::chrono::duration_cast<Seconds>(std::chrono::steady_cl
 struct Engine::RoutineEntry {
   int id = 0;
   Component* owner = nullptr;
-  std::shared_ptr<bool> ownerAlive;
+  AliveFlag ownerAlive;
   Routine::Handle top;
   long lastFrame = 0;
   bool dead = false;
@@ -330,7 +330,7 @@ void Engine::enableTree(SceneObject& o) {
       c->created_ = true;
       c->onCreate();
     }
-    if (c->enabled_ && !c->live_ && o.activeInHierarchy()) goLive(*c);
+    if (c->enabled_ && !c->live() && o.activeInHierarchy()) goLive(*c);
   }
   for (size_t i = 0; i < o.children_.size(); ++i) enableTree(*o.children_[i]);
 }
@@ -339,7 +339,7 @@ void Engine::disableTree(SceneObject& o) {
   for (size_t i = 0; i < o.components_.size(); ++i) {
     Component* c = o.components_[i].get();
     stopRoutines(*c);
-    if (c->live_) goDead(*c);
+    if (c->live()) goDead(*c);
   }
   for (size_t i = 0; i < o.children_.size(); ++i) disableTree(*o.children_[i]);
 }
@@ -349,7 +349,7 @@ void Engine::destroyTree(SceneObject& o) {
   for (size_t i = 0; i < o.components_.size(); ++i) {
     Component* c = o.components_[i].get();
     if (c->created_ && c->alive()) {
-      if (c->live_) goDead(*c);
+      if (c->live()) goDead(*c);
       if (config_.playing) c->onDestroy();
     }
     stopRoutines(*c);
@@ -362,9 +362,9 @@ void Engine::destroyTree(SceneObject& o) {
 }
 
 void Engine::goLive(Component& c) {
-  c.live_ = true;
+  c.setLive(true);
   c.onEnable();
-  if (!c.live_ || !c.alive()) return;  // it disabled itself
+  if (!c.live() || !c.alive()) return;  // it disabled itself
   if (!c.started_ && !c.pendingStart_) {
     c.pendingStart_ = true;
     startList_.push_back(&c);
@@ -372,7 +372,7 @@ void Engine::goLive(Component& c) {
   auto add = [&](unsigned bit, detail::CallList& list) {
     if ((c.callMask_ & bit) && !(c.listed_ & bit)) {
       c.listed_ |= bit;
-      list.push_back({&c, c.calls_});
+      list.push_back(&c);
     }
   };
   add(Component::kCallPhysics, physicsList_);
@@ -381,7 +381,7 @@ void Engine::goLive(Component& c) {
 }
 
 void Engine::goDead(Component& c) {
-  c.live_ = false;
+  c.setLive(false);
   listsDirty_ = true;
   c.onDisable();
 }
@@ -390,7 +390,7 @@ void Engine::componentAttached(Component& c) {
   if (!config_.playing) return;
   c.created_ = true;
   c.onCreate();
-  if (c.alive() && c.enabled_ && c.object_->activeInHierarchy() && !c.live_) goLive(c);
+  if (c.alive() && c.enabled_ && c.object_->activeInHierarchy() && !c.live()) goLive(c);
 }
 
 void Engine::objectActivationChanged(SceneObject& o, bool wasActive) {
@@ -402,15 +402,14 @@ void Engine::objectActivationChanged(SceneObject& o, bool wasActive) {
 
 void Engine::componentEnabledChanged(Component& c) {
   if (!config_.playing || !c.created_) return;
-  if (c.enabled_ && !c.live_ && c.object_->activeInHierarchy() && !c.object_->destroyRequested_) goLive(c);
-  else if (!c.enabled_ && c.live_) goDead(c);
+  if (c.enabled_ && !c.live() && c.object_->activeInHierarchy() && !c.object_->destroyRequested_) goLive(c);
+  else if (!c.enabled_ && c.live()) goDead(c);
 }
 
 void Engine::compactLists() {
   auto clean = [](detail::CallList& list, unsigned bit) {
-    std::erase_if(list, [bit](const detail::CallEntry& e) {
-      Component* c = e.component;
-      bool drop = !c->live_ || !c->alive() || !(c->callMask_ & bit);
+    std::erase_if(list, [bit](Component* c) {
+      bool drop = !c->live() || !c->alive() || !(c->callMask_ & bit);
       if (drop) c->listed_ &= ~bit;
       return drop;
     });
@@ -419,7 +418,7 @@ void Engine::compactLists() {
   clean(frameList_, Component::kCallFrame);
   clean(afterFrameList_, Component::kCallAfterFrame);
   std::erase_if(startList_, [](Component* c) {
-    bool drop = !c->alive() || !c->live_ || c->started_;
+    bool drop = !c->alive() || !c->live() || c->started_;
     if (drop) c->pendingStart_ = false;
     return drop;
   });
@@ -433,7 +432,7 @@ void Engine::runStarts() {
     for (Component* c : batch) {
       if (!c->alive()) continue;
       c->pendingStart_ = false;
-      if (!c->live_ || c->started_) continue;
+      if (!c->live() || c->started_) continue;
       c->started_ = true;
       c->onStart();
     }
@@ -447,21 +446,21 @@ void Engine::dispatch(detail::CallList& list) {
   // Components added during the pass wait for the next one; one that stops overriding the call
   // point is dropped from the list at the next compaction.
   const size_t n = list.size();
-  bool dirty = false;
+  detail::t_callDropped = false;
   for (size_t i = 0; i < n && i < list.size();) {
-    if (const detail::CallTable* t = list[i].table) {
+    Component* c = list[i];
+    if (const detail::CallTable* t = c->callTable(); t && c->live()) {
       i = (Bit == Component::kCallPhysics ? t->physics : Bit == Component::kCallFrame ? t->frame : t->afterFrame)(
-          list, i, n, dirty);
+          list, i, n);
       continue;
     }
-    Component* c = list[i++].component;
-    if (!c->live_) continue;
+    ++i;
+    if (!c->live()) continue;
     if constexpr (Bit == Component::kCallPhysics) c->onPhysicsStep();
     else if constexpr (Bit == Component::kCallFrame) c->onFrame();
     else c->afterFrame();
-    dirty |= !(c->callMask_ & Bit);
   }
-  if (dirty) listsDirty_ = true;
+  if (detail::t_callDropped) listsDirty_ = true;
 }
 
 void Engine::runPhysicsStep() {
@@ -542,7 +541,7 @@ void Engine::flushDestroys() {
     for (auto& r : comps) {
       Component* c = r.get();
       if (!c) continue;
-      if (c->live_) goDead(*c);
+      if (c->live()) goDead(*c);
       if (c->created_) c->onDestroy();
       stopRoutines(*c);
       cancelInvoke(*c, nullptr);

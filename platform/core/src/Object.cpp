@@ -4,6 +4,6 @@ namespace platform {
 namespace {
 int g_nextId = 1;
 }
-Object::Object() : id_(g_nextId++), alive_(std::make_shared<bool>(true)) {}
-Object::~Object() { *alive_ = false; }
+Object::Object() : id_(g_nextId++), alive_(AliveFlag::make()) {}
+Object::~Object() { alive_.clear(); }
 }  // namespace platform

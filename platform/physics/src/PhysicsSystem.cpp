@@ -315,7 +315,7 @@ void PhysicsSystem::dispatch(const TriggerEvent& e) {
       if (!target || !target->activeInHierarchy()) continue;
       // A report may destroy the object at once; its flag tells, and components added by a
       // report wait for the next one.
-      const std::shared_ptr<bool> alive = target->aliveFlag();
+      const AliveFlag alive = target->aliveFlag();
       const std::size_t n = target->components().size();
       for (std::size_t i = 0; i < n && *alive && i < target->components().size(); ++i) {
         Component* c = target->components()[i].get();

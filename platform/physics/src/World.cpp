@@ -109,19 +109,46 @@ static ObjectInfo infoOf(const btCollisionObject* o) {
   return i;
 }
 
+// What the pair filter needs of an object, packed into the object's second and third user index
+// when it enters the world: with thousands of bodies, the bodies and colliders behind the objects
+// are mostly out of cache, and the broadphase asks about every overlap of every moved object.
+enum FilterBits : int { kFilterPairs = 1, kFilterDynamic = 2, kFilterTrigger = 4 };
+constexpr int kFilterLayerShift = 8;
+
+void storeFilterInfo(btCollisionObject* o, int bodySerial) {
+  const ObjectInfo i = infoOf(o);
+  o->setUserIndex2((i.pairs ? kFilterPairs : 0) | (i.dynamic ? kFilterDynamic : 0) |
+                   (i.trigger ? kFilterTrigger : 0) | (i.layer << kFilterLayerShift));
+  o->setUserIndex3(i.body ? bodySerial : 0);
+}
+
+const Body* bodyBehind(const btCollisionObject* o) {
+  if (o->getUserIndex() == kBodyCompound) return static_cast<const Body*>(o->getUserPointer());
+  return static_cast<const Collider*>(o->getUserPointer())->body();
+}
+
 struct World::Impl {
   struct Filter : btOverlapFilterCallback {
     World* world = nullptr;
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
       auto* a = static_cast<btCollisionObject*>(p0->m_clientObject);
       auto* b = static_cast<btCollisionObject*>(p1->m_clientObject);
-      ObjectInfo ia = infoOf(a), ib = infoOf(b);
-      if (!ia.pairs || !ib.pairs) return false;
-      if (!ia.dynamic && !ib.dynamic && !ia.trigger && !ib.trigger) return false;
-      if (ia.body && ia.body == ib.body) return false;
+      auto pairs = [](const btCollisionObject* o) {
+        return o->getUserIndex() == kBodyCompound || o->getUserIndex() == kColliderObject;
+      };
+      if (!pairs(a) || !pairs(b)) return false;
+      const int fa = a->getUserIndex2(), fb = b->getUserIndex2();
+      if (!(fa & kFilterPairs) || !(fb & kFilterPairs)) return false;
+      if (!((fa | fb) & (kFilterDynamic | kFilterTrigger))) return false;
+      const int ba = a->getUserIndex3(), bb = b->getUserIndex3();
+      if (ba && ba == bb) return false;
+      if (!world->layersCollide(fa >> kFilterLayerShift, fb >> kFilterLayerShift)) return false;
       // Jointed bodies do not collide, and their triggers do not report each other either.
-      if (ia.body && ib.body && ia.body->linkedTo(ib.body)) return false;
-      return world->layersCollide(ia.layer, ib.layer);
+      if (ba && bb) {
+        const int joined = world->joinedBySerial(ba, bb);
+        if (joined > 0 || (joined < 0 && bodyBehind(a)->linkedTo(bodyBehind(b)))) return false;
+      }
+      return true;
     }
   };
 
@@ -240,6 +267,8 @@ bool World::bodyLive(const Body* b) const { return b && b->inWorld_; }
 Body* World::createBody(const BodyDesc& d) {
   auto b = std::unique_ptr<Body>(new Body());
   b->world_ = this;
+  b->serial_ = ++nextSerial_;
+  joinedSerials_.resize(std::size_t(nextSerial_) + 1);
   b->mass_ = d.mass > 0 && std::isfinite(d.mass) ? d.mass : 1.0f;
   b->kinematic_ = d.kinematic;
   b->useGravity_ = d.useGravity;
@@ -457,6 +486,26 @@ void World::unlink(Body* a, Body* b) {
   };
   drop(a->linked_, b);
   drop(b->linked_, a);
+  refreshLinks(*a);
+  refreshLinks(*b);
+}
+
+void World::refreshLinks(const Body& b) {
+  auto& e = joinedSerials_[std::size_t(b.serial_)];
+  e.fill(0);
+  if (b.linked_.size() > e.size()) {
+    e[0] = -1;
+    return;
+  }
+  for (std::size_t i = 0; i < b.linked_.size(); ++i) e[i] = b.linked_[i]->serial_;
+}
+
+int World::joinedBySerial(int a, int b) const {
+  const auto& e = joinedSerials_[std::size_t(a)];
+  if (e[0] < 0) return -1;
+  for (int x : e)
+    if (x == b) return 1;
+  return 0;
 }
 
 void World::removeJoint(Joint& j) {
@@ -516,6 +565,7 @@ void World::addColliderObject(Collider& c) {
     static_cast<btBvhTriangleMeshShape*>(c.btShape_.get())->setTriangleInfoMap(c.edgeInfo_.get());
   }
   obj->setCollisionFlags(flags);
+  storeFilterInfo(obj, b ? b->serial_ : 0);
   obj->setWorldTransform(t);
   obj->setInterpolationWorldTransform(t);
   obj->setFriction(c.material_.friction);
@@ -569,11 +619,13 @@ void World::rebuildBody(Body& b) {
     }
     rb->setCollisionShape(b.compound_.get());
     rb->setUserIndex(kBodyCompound);
+    storeFilterInfo(rb, b.serial_);
     rb->setFriction(solids.front()->material_.friction);
     rb->setRestitution(solids.front()->material_.bounciness);
   } else {
     rb->setCollisionShape(&emptyShape());
     rb->setUserIndex(kBodyFrame);
+    storeFilterInfo(rb, b.serial_);
   }
   int flags = rb->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
   if (b.kinematic_) {
@@ -639,6 +691,8 @@ void World::rebuildJoint(Joint& j) {
     j.linkedTo_ = b;
     a->linked_.push_back(b);
     b->linked_.push_back(a);
+    refreshLinks(*a);
+    refreshLinks(*b);
     // Pairs between the two made before the link are dropped; the filter refuses them from now on.
     auto proxies = [](Body* x) {
       std::vector<btBroadphaseProxy*> v;

@@ -1,5 +1,6 @@
 #pragma once
 // Base of every behaviour attached to a scene object; the engine calls its call points.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,16 +21,12 @@ class Engine;
 
 namespace detail {
 struct CallTable;
-// One entry of the engine's call lists: the component and its class's call table (null for a
-// component not made by makeComponent, which is called through its virtual functions).
-struct CallEntry {
-  Component* component;
-  const CallTable* table;
-};
-using CallList = std::vector<CallEntry>;
+// The engine's call lists hold bare component pointers (one word each, so the list costs the loop
+// little); a component's class table sits in the component, on the line the call reads anyway.
+using CallList = std::vector<Component*>;
 // Calls one call point on the entries of a list from `begin` on while they are of one class, up
-// to `end`; returns where it stopped and sets `dirty` when a component stops overriding it.
-using RunCalls = std::size_t (*)(CallList& list, std::size_t begin, std::size_t end, bool& dirty);
+// to `end`; returns where it stopped.
+using RunCalls = std::size_t (*)(CallList& list, std::size_t begin, std::size_t end);
 struct CallTable {
   RunCalls physics, frame, afterFrame;
 };
@@ -39,6 +36,9 @@ struct ComponentPool;
 ComponentPool* newComponentPool(std::size_t size, std::size_t align);
 // The pool the next component allocation of this thread comes from (makeComponent sets it).
 extern thread_local ComponentPool* t_componentPool;
+// Set when a component shows it does not override a call point of the engine's lists, so the
+// call loops need not look at each component's mask after calling it.
+extern thread_local bool t_callDropped;
 template <class T> ComponentPool* componentPoolOf() {
   static ComponentPool* const p = newComponentPool(sizeof(T), alignof(T));
   return p;
@@ -100,9 +100,9 @@ class Component : public Object {
   virtual void onCreate() {}
   virtual void onEnable() {}
   virtual void onStart() {}
-  virtual void onPhysicsStep() { callMask_ &= ~kCallPhysics; }
-  virtual void onFrame() { callMask_ &= ~kCallFrame; }
-  virtual void afterFrame() { callMask_ &= ~kCallAfterFrame; }
+  virtual void onPhysicsStep() { dropCall(kCallPhysics); }
+  virtual void onFrame() { dropCall(kCallFrame); }
+  virtual void afterFrame() { dropCall(kCallAfterFrame); }
   virtual void onTriggerEnter(const TriggerContact&) { callMask_ &= ~kCallTriggerEnter; }
   virtual void onTriggerStay(const TriggerContact&) { callMask_ &= ~kCallTriggerStay; }
   virtual void onTriggerLeave(const TriggerContact&) { callMask_ &= ~kCallTriggerLeave; }
@@ -126,38 +126,49 @@ class Component : public Object {
   friend class TypeInfo;
   friend struct ContentAccess;
   friend struct detail::CallAccess;
+  void dropCall(unsigned bit) {
+    callMask_ &= ~bit;
+    detail::t_callDropped = true;
+  }
+  bool live() const { return !(callWord_ & 1); }  // enabled, active in hierarchy and announced with onEnable
+  void setLive(bool on) { callWord_ = (callWord_ & ~std::uintptr_t(1)) | (on ? 0 : 1); }
+  const detail::CallTable* callTable() const {
+    return reinterpret_cast<const detail::CallTable*>(callWord_ & ~std::uintptr_t(1));
+  }
+
   SceneObject* object_ = nullptr;
-  const detail::CallTable* calls_ = nullptr;  // set by makeComponent
+  // The class's call table (set by makeComponent, else null) with the low bit set while the
+  // component is not live, so the call loop tests class and liveness in one comparison.
+  std::uintptr_t callWord_ = 1;
   const TypeInfo* type_ = nullptr;
-  // Last, next to the derived class's first fields: the call loops read these two and then those.
-  bool enabled_ = true;
-  bool created_ = false;
-  bool started_ = false;
-  bool pendingStart_ = false;
-  std::uint8_t listed_ = 0;  // which of the engine's call lists hold this component
-  bool live_ = false;        // enabled, active in hierarchy and announced with onEnable
+  // Two bytes, so a derived class's first small fields share the base's last word and a small
+  // component stays within a few words of the plain object it would otherwise be.
+  bool enabled_ : 1 = true;
+  bool created_ : 1 = false;
+  bool started_ : 1 = false;
+  bool pendingStart_ : 1 = false;
+  std::uint8_t listed_ : 3 = 0;  // which of the engine's call lists hold this component
   std::uint8_t callMask_ = kCallPhysics | kCallFrame | kCallAfterFrame | kCallTriggerEnter | kCallTriggerStay |
                            kCallTriggerLeave;
 };
 
 namespace detail {
 struct CallAccess {
-  static bool live(const Component& c) { return c.live_; }
-  static bool calls(const Component& c, unsigned bit) { return c.callMask_ & bit; }
-  static void setTable(Component& c, const CallTable* t) { c.calls_ = t; }
-  static const CallTable* table(const Component& c) { return c.calls_; }
+  static std::uintptr_t word(const Component& c) { return c.callWord_; }
+  static void setTable(Component& c, const CallTable* t) {
+    c.callWord_ = reinterpret_cast<std::uintptr_t>(t) | (c.callWord_ & 1);
+  }
 };
 
 // A run of components of class T exactly: the call names T's own function, so it is a direct call
 // the compiler can inline, unless T keeps the function out of reach (then the virtual call).
-template <class T, unsigned Bit> std::size_t runCalls(CallList& list, std::size_t begin, std::size_t end, bool& dirty) {
-  const CallTable* const self = list[begin].table;
-  bool stopped = false;
+template <class T, unsigned Bit> std::size_t runCalls(CallList& list, std::size_t begin, std::size_t end) {
+  // The caller found the first component live and of this class; the run goes on while the next
+  // ones are too. A call may add components and move the list, so it is read afresh each time.
+  const std::uintptr_t self = CallAccess::word(*list[begin]);
   std::size_t i = begin;
-  // A call may add components and move the list, so it is read afresh each time.
-  for (; i < end && i < list.size() && list[i].table == self; ++i) {
-    T* c = static_cast<T*>(list[i].component);
-    if (!CallAccess::live(*c)) continue;
+  T* c = static_cast<T*>(list[i]);
+  do {
     if constexpr (Bit == Component::kCallPhysics) {
       if constexpr (requires(T* t) { t->T::onPhysicsStep(); }) c->T::onPhysicsStep();
       else static_cast<Component*>(c)->onPhysicsStep();
@@ -168,9 +179,9 @@ template <class T, unsigned Bit> std::size_t runCalls(CallList& list, std::size_
       if constexpr (requires(T* t) { t->T::afterFrame(); }) c->T::afterFrame();
       else static_cast<Component*>(c)->afterFrame();
     }
-    stopped |= !CallAccess::calls(*c, Bit);
-  }
-  if (stopped) dirty = true;
+    if (++i >= std::min(end, list.size())) break;
+    c = static_cast<T*>(list[i]);
+  } while (CallAccess::word(*c) == self);
   return i;
 }
 

@@ -1,10 +1,48 @@
 #pragma once
 // Base of everything that lives in a scene, and Ref<T>: a reference that reads null once its target is destroyed.
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <type_traits>
 
 namespace platform {
+
+// A shared "still alive" flag: the object clears it when destroyed and every holder reads it.
+// One word instead of a shared_ptr's two, so objects and references stay small.
+class AliveFlag {
+ public:
+  AliveFlag() = default;
+  AliveFlag(std::nullptr_t) {}
+  static AliveFlag make() {
+    AliveFlag f;
+    f.b_ = new Block;
+    return f;
+  }
+  AliveFlag(const AliveFlag& o) : b_(o.b_) {
+    if (b_) b_->refs.fetch_add(1, std::memory_order_relaxed);
+  }
+  AliveFlag(AliveFlag&& o) noexcept : b_(o.b_) { o.b_ = nullptr; }
+  AliveFlag& operator=(AliveFlag o) noexcept {
+    std::swap(b_, o.b_);
+    return *this;
+  }
+  ~AliveFlag() {
+    if (b_ && b_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete b_;
+  }
+  void reset() { AliveFlag().swap(*this); }
+  void swap(AliveFlag& o) noexcept { std::swap(b_, o.b_); }
+  // Reads the flag; the holder must hold one (see operator bool).
+  bool operator*() const { return b_->alive; }
+  explicit operator bool() const { return b_ != nullptr; }
+  void clear() { b_->alive = false; }
+
+ private:
+  struct Block {
+    std::atomic<int> refs{1};
+    bool alive = true;
+  };
+  Block* b_ = nullptr;
+};
 
 class Object {
  public:
@@ -16,7 +54,7 @@ class Object {
   // Unique per object of this run; a copy gets a new one.
   int instanceId() const { return id_; }
   bool alive() const { return *alive_; }
-  const std::shared_ptr<bool>& aliveFlag() const { return alive_; }
+  const AliveFlag& aliveFlag() const { return alive_; }
   // Id in the content file this object came from (0 for objects made at run time).
   int contentId = 0;
 
@@ -25,12 +63,12 @@ class Object {
 
  protected:
   // Called once when the engine destroys the object: every Ref to it reads null from now on.
-  void markDead() { *alive_ = false; }
+  void markDead() { alive_.clear(); }
   friend class Engine;
   friend class SceneObject;
 
  private:
-  std::shared_ptr<bool> alive_;
+  AliveFlag alive_;
 };
 
 template <class T>
@@ -55,7 +93,7 @@ class Ref {
       o = static_cast<const Object*>(p);
     else
       o = dynamic_cast<const Object*>(p);
-    alive_ = o ? o->aliveFlag() : nullptr;
+    alive_ = o ? o->aliveFlag() : AliveFlag();
     if (!o || !*alive_) ptr_ = nullptr, alive_.reset();
   }
 
@@ -68,7 +106,7 @@ class Ref {
   bool operator==(std::nullptr_t) const { return get() == nullptr; }
 
  private:
-  std::shared_ptr<bool> alive_;
+  AliveFlag alive_;
   T* ptr_ = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 // The low-level physics world: rigid bodies, colliders, joints, queries and trigger tracking on Bullet.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -165,6 +166,7 @@ class Body {
   std::unique_ptr<btCompoundShape> compound_;
   std::vector<Collider*> colliders_;
   std::vector<Body*> linked_;  // bodies joined to this one, which it does not collide with
+  int serial_ = 0;             // unique in the run; the pair filter tells bodies apart by it
   float mass_ = 1.0f;
   Vec3 inertiaOverride_{0.0f};
   float drag_ = 0.0f, angularDrag_ = 0.05f, maxAngularVelocity_ = 7.0f;
@@ -360,7 +362,8 @@ class World {
   void removeColliderObject(Collider& c);
   void rebuildJoint(Joint& j);
   void removeJoint(Joint& j);
-  static void unlink(Body* a, Body* b);
+  void unlink(Body* a, Body* b);
+  void refreshLinks(const Body& b);
   void syncAttached();
   void trackTriggers();
   void preTick(float h);
@@ -369,6 +372,8 @@ class World {
   static void postTickThunk(btDynamicsWorld* w, float h);
   bool bodyLive(const Body* b) const;
   std::uint32_t filterMask(int layer) const;
+  // Whether the bodies with these serials are joined: 1 yes, 0 no, -1 ask the bodies.
+  int joinedBySerial(int a, int b) const;
 
   Settings settings_;
   std::unique_ptr<Impl> impl_;
@@ -377,6 +382,10 @@ class World {
   std::vector<std::unique_ptr<Joint>> joints_;
   std::vector<std::unique_ptr<RailGuide>> guides_;
   std::vector<std::unique_ptr<Collider>> graveyard_, dying_;
+  // The serials each body is joined to, by its own serial, a few inline (first -1: more than
+  // fit), so the pair filter answers without reading the bodies, which a long train scatters.
+  std::vector<std::array<int, 4>> joinedSerials_;
+  int nextSerial_ = 0;
   std::uint32_t matrix_[kLayerCount];
   std::uint32_t nextId_ = 1;
   bool dirty_ = true;
