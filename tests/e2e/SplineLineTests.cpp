@@ -20,6 +20,7 @@
 #include "track/TrackSwitchUIManager.h"
 #include "track/TrainDoorsController.h"
 #include "track/TrainStationController.h"
+#include "tests/support/PolylineDistance.h"
 
 using namespace platform;
 using namespace Varnock::RailroadSystem;
@@ -37,15 +38,6 @@ constexpr float kLocoHalf = 9, kCoachHalf = 7;
 constexpr float kStopMark = 276;  // where the locomotive comes to rest at the platform, along x
 constexpr float kDt = 1.0f / 60.0f;
 
-float offPolyline(const std::vector<OrientedPoint>& pts, const Vec3& p) {
-  float best = 1e9f;
-  for (size_t i = 1; i < pts.size(); ++i) {
-    const Vec3 a = pts[i - 1].Position(), ab = pts[i].Position() - a;
-    const float t = std::clamp(glm::dot(p - a, ab) / std::max(glm::dot(ab, ab), 1e-9f), 0.0f, 1.0f);
-    best = std::min(best, glm::length(p - (a + ab * t)));
-  }
-  return best;
-}
 
 struct EndState {
   Vec3 loco{0.0f};
@@ -124,7 +116,7 @@ EndState runLine(unsigned seed, bool check) {
         const float half = i == 0 ? kLocoHalf : kCoachHalf;
         for (const Vec3 e : {p + vehicles[i]->forward() * half, p - vehicles[i]->forward() * half}) {
           float off = 1e9f;
-          for (auto* l : lines) off = std::min(off, offPolyline(*l, e));
+          for (auto* l : lines) off = std::min(off, testsupport::polylineDistance(*l, e));
           worstOff = std::max(worstOff, off);
         }
         worstJump = std::max(worstJump, glm::length(p - last[i]) - v * kDt);

@@ -14,6 +14,7 @@
 #include "track/RailroadSwitch_v3.h"
 #include "track/RouteManager.h"
 #include "track/SwitchTrigger.h"
+#include "tests/support/PolylineDistance.h"
 
 using namespace platform;
 using namespace Varnock::RailroadSystem;
@@ -32,16 +33,6 @@ struct EndState {
   std::vector<int> routes;
 };
 
-// Distance from p to the polyline of points.
-float offPolyline(const std::vector<OrientedPoint>& pts, const Vec3& p) {
-  float best = 1e9f;
-  for (size_t i = 1; i < pts.size(); ++i) {
-    const Vec3 a = pts[i - 1].Position(), ab = pts[i].Position() - a;
-    const float t = std::clamp(glm::dot(p - a, ab) / std::max(glm::dot(ab, ab), 1e-9f), 0.0f, 1.0f);
-    best = std::min(best, glm::length(p - (a + ab * t)));
-  }
-  return best;
-}
 
 EndState runLine(unsigned seed, float seconds, bool check) {
   Engine engine;
@@ -125,7 +116,7 @@ EndState runLine(unsigned seed, float seconds, bool check) {
         const float half = i == 0 ? kLocoHalf : kWagonHalf;
         for (const Vec3 e : {p + vehicles[i]->forward() * half, p - vehicles[i]->forward() * half}) {
           float off = 1e9f;
-          for (auto* l : lines) off = std::min(off, offPolyline(*l, e));
+          for (auto* l : lines) off = std::min(off, testsupport::polylineDistance(*l, e));
           worstOff = std::max(worstOff, off);
         }
         worstJump = std::max(worstJump, glm::length(p - last[i]) - v * kDt);
