@@ -197,7 +197,9 @@ def case_touch(a, site):
         b = Chromium()
         try:
             store_prefs(b, site, FREE_BUILD)
-            b.open(site.url(f"?scene=1&seed={SEED}&frames=150"), w, h, scale=k, mobile=True, touch=True)
+            # Long enough that the gesture's steps, each waiting on the page, finish before the run
+            # does even when software drawing is slow (150 frames once ran out mid-pinch).
+            b.open(site.url(f"?scene=1&seed={SEED}&frames=480"), w, h, scale=k, mobile=True, touch=True)
             b.wait_for(lambda r: r.get("state") == "ready", 120, "the tap-to-start screen")
             b.touch("touchStart", [(0, w / 2, h / 2)])
             b.touch("touchEnd", [])
