@@ -25,6 +25,20 @@ float moveTowards(float a, float b, float d) {
   return a + (b > a ? d : -d);
 }
 
+// One frictionless rail piece on the rail layer, guiding along its centre line.
+Collider* addRailPiece(World& world, const WorldPose& pose, std::shared_ptr<MeshData> mesh,
+                       std::shared_ptr<CentreLine> line, const char* name) {
+  ColliderDesc d;
+  d.shape.type = ShapeType::Mesh;
+  d.shape.mesh = std::move(mesh);
+  d.pose = pose;
+  d.material.friction = 0;
+  d.layer = kRailLayer;
+  Collider* c = world.createCollider(d, nullptr, name);
+  c->setCentreLine(std::move(line));
+  return c;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -142,15 +156,7 @@ std::vector<Collider*> buildRail(World& world, const Path& path, double s0, doub
     std::size_t first = std::size_t(std::max(0.0, std::floor((ext - overlap) / ds)));
     std::size_t last = std::size_t(std::ceil((b - a + ext + overlap) / ds));
     auto mesh = std::make_shared<MeshData>(sweepRailProfile(*line, profile, first, last));
-    ColliderDesc d;
-    d.shape.type = ShapeType::Mesh;
-    d.shape.mesh = mesh;
-    d.pose = pose;
-    d.material.friction = 0;
-    d.layer = kRailLayer;
-    Collider* c = world.createCollider(d, nullptr, "rail");
-    c->setCentreLine(line);
-    out.push_back(c);
+    out.push_back(addRailPiece(world, pose, mesh, line, "rail"));
   }
   return out;
 }
@@ -182,15 +188,7 @@ std::vector<Collider*> buildBakedRail(World& world, const Path& path, double s0,
     }
     for (int k = 1; k <= overrun; ++k) add(f1.position + f1.tangent * (spacing * k), f1.tangent, f1.up);
     auto mesh = std::make_shared<MeshData>(sweepRailProfile(*line, profile, 0, line->size() - 1));
-    ColliderDesc d;
-    d.shape.type = ShapeType::Mesh;
-    d.shape.mesh = mesh;
-    d.pose = pose;
-    d.material.friction = 0;
-    d.layer = kRailLayer;
-    Collider* c = world.createCollider(d, nullptr, "baked rail");
-    c->setCentreLine(line);
-    out.push_back(c);
+    out.push_back(addRailPiece(world, pose, mesh, line, "baked rail"));
   }
   return out;
 }
