@@ -1,6 +1,7 @@
-// The browser's runGame: the page's frame callback runs one frame at a time and hands control
-// back to the browser in between, so the page never freezes; the fixed physics step is the
-// engine's as everywhere. The page hears of the first frame and of the end of a run.
+// The browser's runGame: the page's frame callback runs one frame, or a slice of a scene load, at a
+// time and hands control back to the browser in between, so the page never freezes; the fixed
+// physics step is the engine's as everywhere. The page hears of the loads' progress, of the first
+// frame and of the end of a run.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -18,13 +19,27 @@ Session* session = nullptr;
 bool firstFrame = true;
 bool headless = false;
 
+// A callback's share of a scene load: short enough that the page draws its loading bar smoothly.
+constexpr double kLoadSliceSeconds = 0.03;
+
+void continueLoading() {
+  const float done = session->continueLoading(kLoadSliceSeconds);
+  EM_ASM({ if (Module.trainGameLoading) Module.trainGameLoading($0); }, done);
+}
+
+// One callback's work: a slice of a scene load, or frames.
 bool step() {
+  if (session->loading()) {
+    continueLoading();
+    return true;
+  }
   if (!headless) return session->frame();
   // Nothing is drawn: run frames for a few milliseconds per callback, as fast as the desktop's
   // headless runs, and still hand control back to the page in between.
   const double until = emscripten_get_now() + 8.0;
   do {
     if (!session->frame()) return false;
+    if (session->loading()) return true;  // the next callback goes on with the load
   } while (emscripten_get_now() < until);
   return true;
 }
@@ -40,7 +55,7 @@ void tick() {
     EM_ASM({ if (Module.trainGameEnded) Module.trainGameEnded($0); }, rc);
     return;
   }
-  if (firstFrame) {
+  if (firstFrame && session->framesRun() > 0) {
     firstFrame = false;
     EM_ASM({ if (Module.trainGameFirstFrame) Module.trainGameFirstFrame(); });
   }
@@ -70,6 +85,7 @@ int runGame(const Options& options) {
   session = &s;
   Options o = options;
   o.gles = true;  // WebGL 2 is OpenGL ES 3.0
+  o.loadInSteps = true;
   if (int rc = s.start(o)) {
     EM_ASM({ if (Module.trainGameEnded) Module.trainGameEnded($0); }, rc);
     return rc;

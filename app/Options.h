@@ -6,6 +6,7 @@
 struct Options {
   bool headless = false;
   bool gles = false;
+  bool loadInSteps = false;  // scenes load between frames, so a browser page keeps drawing
   bool stats = false;
   bool fixedStep = false;  // 1/60 s of game time per frame, also with a window
   bool hideUi = false;

@@ -99,6 +99,7 @@ struct Session::State {
   std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
   double gameSeconds = 0;
   long frame = 0;
+  bool firstSceneFailed = false;
   long frameLimit = -1;
 };
 
@@ -153,7 +154,8 @@ int Session::start(const Options& options) {
   s.engine.addSystem(&s.gallery);
 
   int scene = options.scene >= 0 ? options.scene : 0;  // the lobby
-  if (!s.engine.loadSceneNow(scene, error)) {
+  s.engine.setSceneLoadsInSteps(options.loadInSteps);
+  if (options.loadInSteps ? !s.engine.beginSceneLoad(scene, error) : !s.engine.loadSceneNow(scene, error)) {
     std::fprintf(stderr, "train-game: %s\n", error.c_str());
     return 1;
   }
@@ -165,9 +167,29 @@ int Session::start(const Options& options) {
   return 0;
 }
 
+bool Session::loading() const { return state_->engine.sceneLoading(); }
+
+float Session::continueLoading(double budgetSeconds) {
+  State& s = *state_;
+  const bool first = s.frame == 0;
+  std::string error;
+  if (!s.engine.continueSceneLoad(budgetSeconds, error)) return s.engine.sceneLoadProgress();
+  if (!error.empty()) {
+    // The first scene has nothing to fall back on: the run ends as a load at once would end it.
+    if (first) std::fprintf(stderr, "train-game: %s\n", error.c_str());
+    else platform::log::error(error);
+    s.firstSceneFailed = first;
+  }
+  s.last = std::chrono::steady_clock::now();  // the wait is not play time
+  return 1.0f;
+}
+
+long Session::framesRun() const { return state_->frame; }
+
 bool Session::frame() {
   State& s = *state_;
   const Options& o = s.options;
+  if (s.firstSceneFailed) return false;
   if (s.frameLimit >= 0 && s.frame >= s.frameLimit) return false;
   float dt = 1.0f / 60.0f;
   if (!o.headless && !o.frames && !o.fixedStep) {
@@ -189,6 +211,7 @@ bool Session::frame() {
 int Session::finish() {
   State& s = *state_;
   const Options& o = s.options;
+  if (s.firstSceneFailed) return 1;
   if (o.stats) {
     s.stats.print(!o.headless);
     using platform::telemetry::FrameTimeTelemetry;

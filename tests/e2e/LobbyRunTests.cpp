@@ -69,8 +69,17 @@ struct LobbyRun {
     engine.removeSystem(input.get());
     Prefs::saveIfDirty();
   }
+  // With loads in steps the loop goes on with a load between frames, as the browser's does, in
+  // the smallest steps there are; `loadSteps` counts them.
+  int loadSteps = 0;
   void seconds(float s) {
-    for (int i = 0; i < static_cast<int>(s * 60); ++i) engine.frame(1.0f / 60.0f);
+    for (int i = 0; i < static_cast<int>(s * 60); ++i) {
+      while (engine.sceneLoading()) {
+        engine.continueSceneLoad(0, error);
+        ++loadSteps;
+      }
+      engine.frame(1.0f / 60.0f);
+    }
   }
   TrainController_v3* locomotive() const {
     DemoUI_v3* p = DemoUI_v3::instance.get();
@@ -258,6 +267,22 @@ TEST_F(FromTheLobby, TwoRunsWithOneSeedEndInTheSameState) {
     run.seconds(12);
     ASSERT_EQ(run.engine.activeSceneIndex(), 1);
     line = game::finalStateLine(run.engine);
+  }
+  EXPECT_EQ(lines[0], lines[1]);
+}
+
+// The browser loads the game scene between frames; the run must not notice.
+TEST_F(FromTheLobby, AGameSceneLoadedInStepsPlaysAsOneLoadedAtOnce) {
+  std::string lines[2];
+  for (bool inSteps : {false, true}) {
+    std::filesystem::remove(prefs);
+    LobbyRun run(prefs.string(), script("lobby_free_build.txt"), 21);
+    run.engine.setSceneLoadsInSteps(inSteps);
+    run.seconds(12);
+    ASSERT_TRUE(run.error.empty()) << run.error;
+    ASSERT_EQ(run.engine.activeSceneIndex(), 1);
+    if (inSteps) EXPECT_GT(run.loadSteps, 1000);  // parts of the text, objects, fields, components
+    lines[inSteps] = game::finalStateLine(run.engine);
   }
   EXPECT_EQ(lines[0], lines[1]);
 }

@@ -5,7 +5,8 @@
 
 Cases: lap (the panel's lap script: same final state as the desktop, and the performance print),
 screenshots (a phone in landscape and in portrait), touch (two fingers at once on the panel and on
-the map), prefs (preferences across page loads, and a corrupt stored value). Each case stops its
+the map), prefs (preferences across page loads, and a corrupt stored value), lobby (the lobby's
+choice loads the game scene between frames: the desktop's final state, and no freeze). Each case stops its
 server and browser before it returns, and fails rather than waits past its own limit.
 """
 import argparse
@@ -24,6 +25,8 @@ from browser import Chromium, Site  # noqa: E402
 SEED = 7
 RUNS = 5  # lap runs on each side for the performance medians
 PREFS_FILE = "/home/web_user/.config/train-game/prefs.json"
+# Longest the page may go without drawing while it loads (it froze 2.2 s when a scene loaded at once).
+LOADING_WAIT_LIMIT_MS = 1000
 
 
 def check(cond, message):
@@ -65,13 +68,13 @@ def store_prefs(b, site, values):
         FS.writeFile('%s', JSON.stringify(%s)); FS.syncfs(false, ok); })""" % (PREFS_FILE, json.dumps(values)))
 
 
-def native_run(a, script, seconds):
+def native_run(a, script, seconds, scene=1, prefs_values=FREE_BUILD):
     env = dict(os.environ, TRAIN_CONTENT_DIR=a.content)
     prefs = os.path.join(a.out, "native_prefs.json")
     with open(prefs, "w") as f:
-        json.dump(FREE_BUILD, f)
+        json.dump(prefs_values, f)
     t = time.time()
-    p = subprocess.run([a.native, "--headless", "--scene", "1", "--seconds", str(seconds), "--seed", str(SEED),
+    p = subprocess.run([a.native, "--headless", "--scene", str(scene), "--seconds", str(seconds), "--seed", str(SEED),
                         "--script", script, "--stats", "--prefs", prefs],
                        env=env, capture_output=True, text=True, timeout=300)
     check(p.returncode == 0, f"the desktop run failed ({p.returncode}):\n{p.stderr[-2000:]}")
@@ -125,6 +128,9 @@ def case_lap(a, site):
         d = b.wait_for(lambda r: r.get("state") == "ended", 400, "the end of the drawn run")
         drawn_s = (d.get("endedMs", 0) - d.get("firstFrameMs", 0)) / 1000.0
         no_console_errors(b, "drawn run")
+        check(d.get("longestLoadingWaitMs", 0) <= LOADING_WAIT_LIMIT_MS,
+              f"the page went {d.get('longestLoadingWaitMs')} ms without drawing while it loaded (limit"
+              f" {LOADING_WAIT_LIMIT_MS} ms); its waits over 250 ms: {d.get('stalls')}")
     finally:
         b.close()
     def median(values):
@@ -144,6 +150,8 @@ def case_lap(a, site):
     print(f"  time from opening the page to the first frame of the game scene: {d['firstFrameMs'] / 1000:.2f} s"
           f" (goal 10 s or less; download done after {d['downloadedMs'] / 1000:.2f} s,"
           f" content unpacked in {d.get('unpackMs', 0) / 1000:.2f} s)")
+    print(f"  longest wait for a frame while loading: {d.get('longestLoadingWaitMs')} ms"
+          f" (limit {LOADING_WAIT_LIMIT_MS} ms; the scene loaded in {d.get('loadSlices')} slices between frames)")
     print(f"  download: {sent / 1e6:.2f} MB compressed, {unpacked / 1e6:.2f} MB unpacked (goal under 15 MB)")
     try:
         with open(os.path.join(a.site, "content.parts.json")) as f:
@@ -315,9 +323,35 @@ def case_prefs(a, site):
         b.close()
 
 
+def case_lobby(a, site):
+    """From the lobby to free build with the desktop's lobby script: the tap on FREE BUILD loads the
+    game scene between frames, which must leave the run as the desktop's (that loads it at once)."""
+    script_file = os.path.join(a.scripts, "lobby_free_build.txt")
+    seconds = 8
+    native = native_run(a, script_file, seconds, scene=0, prefs_values={})
+    query = "?" + urllib.parse.urlencode({"scene": 0, "seconds": seconds, "seed": SEED, "headless": 1,
+                                          "script": open(script_file).read()})
+    b = Chromium()
+    try:
+        b.open(site.url(query), 1280, 720)
+        r = b.wait_for(lambda r: r.get("state") == "ended", 300, "the end of the lobby run")
+        no_console_errors(b, "lobby run")
+    finally:
+        b.close()
+    check(r.get("exitCode") == 0, f"the lobby run ended with {r.get('exitCode')}")
+    check(r.get("finalHash") == native["hash"],
+          f"final state hash differs: browser {r.get('finalHash')}, desktop {native['hash']}")
+    # The lobby's load and the game scene's, each over several slices.
+    check(r.get("loadSlices", 0) >= 4, f"the scenes loaded in {r.get('loadSlices')} slices, not between frames")
+    long_waits = [x for x in r.get("stalls", []) if x["ms"] > LOADING_WAIT_LIMIT_MS]
+    check(not long_waits, f"the page went without drawing for long: {long_waits}")
+    print(f"lobby to free build: final state hash {r['finalHash']} as the desktop's; the scenes loaded in"
+          f" {r['loadSlices']} slices; waits for a frame over 250 ms: {[x['ms'] for x in r.get('stalls', [])]}")
+
+
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("case", choices=["lap", "screenshots", "touch", "prefs"])
+    p.add_argument("case", choices=["lap", "screenshots", "touch", "prefs", "lobby"])
     p.add_argument("--site", required=True)
     p.add_argument("--native")
     p.add_argument("--content")

@@ -94,7 +94,7 @@ eval(fs.readFileSync(%s, 'utf8'));
 const FS = { readdir: (d) => ['.', '..'].concat(fs.readdirSync(d)), stat: (p) => fs.statSync(p),
   isDir: (m) => (m & 0o170000) === 0o040000, readFile: (p) => new Uint8Array(fs.readFileSync(p)),
   writeFile: (p, b) => fs.writeFileSync(p, b) };
-console.log(window.trainUnpackContent(FS, %s));
+window.trainUnpackContent(FS, %s).then((n) => console.log(n), (e) => { console.error(e); process.exit(1); });
 """ % (json.dumps(UNPACK), json.dumps(tmp))
         p = subprocess.run(["node", "-e", js], capture_output=True, text=True, timeout=60)
         if p.returncode != 0 or p.stdout.strip() != "4":

@@ -196,11 +196,28 @@
       }],
       onRuntimeInitialized() {
         const t = performance.now();
-        report.filesUnpacked = window.trainUnpackContent(Module.FS, '/content');
-        report.unpackMs = performance.now() - t;
-        report.runtimeReadyMs = performance.now() - opened;
-        if (scripted || headless || params.get('autostart') === '1') start();
-        else waitForTap();
+        status('Preparing the content…');
+        window.trainUnpackContent(Module.FS, '/content').then((count) => {
+          report.filesUnpacked = count;
+          report.unpackMs = performance.now() - t;
+          report.runtimeReadyMs = performance.now() - opened;
+          if (scripted || headless || params.get('autostart') === '1') start();
+          else waitForTap();
+        }, (e) => fail('The game could not be prepared: ' + e));
+      },
+      // A scene loading between frames: the bar shows how far it is. The first scene's bar stays
+      // until its first frame; a later one's (the lobby's choice) goes as soon as it is done.
+      trainGameLoading(done) {
+        report.loadSlices = (report.loadSlices || 0) + 1;
+        if (headless) return;
+        if (done >= 1) {
+          if (report.firstFrameMs) overlay.classList.add('hidden');
+          return;
+        }
+        overlay.classList.remove('hidden', 'ready');
+        $('bar').classList.remove('hidden');
+        $('fill').style.width = (100 * done).toFixed(1) + '%';
+        status('Loading the scene… ' + Math.floor(100 * done) + '%');
       },
       trainGameFirstFrame() {
         report.firstFrameMs = performance.now() - opened;
@@ -216,8 +233,22 @@
         if (code !== 0) fail('The game stopped: ' + (report.lines.filter((l) => /train-game: /.test(l)).pop() || 'exit code ' + code));
       },
     };
-    // Count frames for the frame rate the page reports.
-    const countFrames = () => { if (report.state === 'running') report.frames++; requestAnimationFrame(countFrames); };
+    // Count frames for the frame rate the page reports, and note every time the page went without
+    // a frame for long (a freeze), with what it was doing then; and the longest such wait from
+    // opening the page to the game's first frame, when only loading ran.
+    report.stalls = [];
+    report.longestLoadingWaitMs = 0;
+    let lastFrameAt = performance.now();
+    const countFrames = (now) => {
+      if (report.state === 'running') report.frames++;
+      const gap = now - lastFrameAt;
+      if (!report.firstFrameMs) report.longestLoadingWaitMs = Math.max(report.longestLoadingWaitMs, Math.round(gap));
+      if (gap > 250 && report.stalls.length < 50)
+        report.stalls.push({ atMs: Math.round(lastFrameAt - opened), ms: Math.round(gap),
+                             state: report.state, status: $('status').textContent, firstFrame: !!report.firstFrameMs });
+      lastFrameAt = now;
+      requestAnimationFrame(countFrames);
+    };
     requestAnimationFrame(countFrames);
     await loadScript('unpack.js');
     await loadScript('content.js');

@@ -1,5 +1,6 @@
 // Expands the content package's compact meshes and sounds (web/pack_content.py describes the
-// forms) back into the engine's own files, in the browser's file system, before the game starts.
+// forms) back into the engine's own files, in the browser's file system, before the game starts;
+// a promise of how many files it expanded.
 'use strict';
 window.trainUnpackContent = function (FS, root) {
   function expandWav(src) {
@@ -93,21 +94,36 @@ window.trainUnpackContent = function (FS, root) {
     }
     return out;
   }
-  let count = 0;
+  // The files to expand, then expanded a few milliseconds at a time, so the page keeps drawing.
+  const files = [];
   (function walk(dir) {
     for (const name of FS.readdir(dir)) {
       if (name === '.' || name === '..') continue;
       const path = dir + '/' + name;
       if (FS.isDir(FS.stat(path).mode)) walk(path);
-      else if (name.endsWith('.mesh') || name.endsWith('.wav')) {
-        const b = FS.readFile(path);
-        const tag = String.fromCharCode(b[0], b[1], b[2], b[3]);
-        if (tag === 'TMSQ' && b.length >= 24) FS.writeFile(path, expand(b));
-        else if (tag === 'TWDL') FS.writeFile(path, expandWav(b));
-        else continue;
-        count++;
-      }
+      else if (name.endsWith('.mesh') || name.endsWith('.wav')) files.push(path);
     }
   })(root);
-  return count;
+  return new Promise((resolve, reject) => {
+    let next = 0, count = 0;
+    (function slice() {
+      try {
+        const until = Date.now() + 12;
+        while (next < files.length && Date.now() < until) {
+          const path = files[next++];
+          const b = FS.readFile(path);
+          const tag = String.fromCharCode(b[0], b[1], b[2], b[3]);
+          if (tag === 'TMSQ' && b.length >= 24) FS.writeFile(path, expand(b));
+          else if (tag === 'TWDL') FS.writeFile(path, expandWav(b));
+          else continue;
+          count++;
+        }
+      } catch (e) {
+        reject(e);
+        return;
+      }
+      if (next < files.length) setTimeout(slice, 0);
+      else resolve(count);
+    })();
+  });
 };

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/core/Files.h"
 #include "platform/core/Log.h"
 
 namespace platform::audio {
@@ -18,12 +19,11 @@ bool decodeSound(std::span<const std::uint8_t> bytes, AudioClip& clip, std::stri
 std::shared_ptr<AudioClip> readAudioClip(const std::string& file, const std::string& displayName) {
   auto clip = std::make_shared<AudioClip>();
   clip->path = displayName;
-  std::ifstream in(file, std::ios::binary);
+  std::vector<std::uint8_t> bytes;
   std::string error;
-  if (!in) {
+  if (!readWholeFile(file, bytes)) {
     error = "file not found or unreadable";
   } else {
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!decodeSound(bytes, *clip, error)) {
       clip->samples.clear();
       clip->channels = 0;

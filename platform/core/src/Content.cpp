@@ -16,6 +16,8 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "platform/core/JsonText.h"
+#include "platform/core/Files.h"
 #include "platform/core/Log.h"
 
 namespace platform {
@@ -210,143 +212,159 @@ std::unique_ptr<SceneObject> buildObject(const json& j, SceneObject* parent, con
 
 }  // namespace
 
-LoadResult loadObjects(const json& doc, const std::string& file) {
-  LoadResult r;
-  auto fail = [&](const std::string& msg) {
-    r.roots.clear();
-    r.error = "content error in " + file + ": " + msg;
-    return std::move(r);
-  };
-  if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
-    return fail("the document must be an object with an \"objects\" array");
-  FileLoadContext ctx;
-  ctx.file = file;
-  std::vector<PendingComponent> pending;
-  for (const json& oj : doc["objects"]) {
-    auto o = buildObject(oj, nullptr, "", 1, ctx, pending);
-    if (!o) return fail(ctx.error);
-    r.roots.push_back(std::move(o));
-  }
-  for (auto& p : pending) {
-    const TypeInfo* type = p.component->type();
-    type->readFields(type->self(p.component), *p.fields, ctx);
-    if (ctx.failed()) return fail(p.where + ": " + ctx.error);
-    if (type->check) {
-      std::string e = type->check(type->self(p.component));
-      if (!e.empty()) return fail(p.where + ": " + e);
-    }
-  }
-  return r;
-}
-
 namespace {
-
-// Builds the document like the library's own reader, but keeps the path to the value being read,
-// so a number the library refuses (1e999) is reported where it stands, and refuses nesting past
-// kMaxJsonDepth, so nothing later walks a tree deep enough to overflow the stack.
-class PathTrackingReader {
- public:
-  using Dom = nlohmann::detail::json_sax_dom_parser<json>;
-  explicit PathTrackingReader(json& out) : dom_(out, false) {}
-
-  bool null() { return value(dom_.null()); }
-  bool boolean(bool b) { return value(dom_.boolean(b)); }
-  bool number_integer(json::number_integer_t v) { return value(dom_.number_integer(v)); }
-  bool number_unsigned(json::number_unsigned_t v) { return value(dom_.number_unsigned(v)); }
-  bool number_float(json::number_float_t v, const std::string& s) { return value(dom_.number_float(v, s)); }
-  bool string(std::string& s) { return value(dom_.string(s)); }
-  bool binary(json::binary_t& b) { return value(dom_.binary(b)); }
-  bool start_object(std::size_t n) { return open(false) && dom_.start_object(n); }
-  bool key(std::string& k) {
-    levels_.back().key = k;
-    return dom_.key(k);
-  }
-  bool end_object() { return close(dom_.end_object()); }
-  bool start_array(std::size_t n) { return open(true) && dom_.start_array(n); }
-  bool end_array() { return close(dom_.end_array()); }
-  bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) {
-    if (error.empty()) {
-      std::string what = e.what();
-      if (auto colon = what.find("] "); colon != std::string::npos) what = what.substr(colon + 2);
-      error = "malformed JSON at byte " + std::to_string(position) + where() + " (" + what + ")";
-      (void)token;
-    }
-    return false;
-  }
-
-  std::string error;
-
- private:
-  struct Level {
-    bool array = false;
-    std::size_t index = 0;
-    std::string key;
-  };
-  std::string where() const {
-    if (levels_.empty()) return "";
-    std::string p;
-    for (const Level& l : levels_) p += l.array ? "[" + std::to_string(l.index) + "]" : (p.empty() ? "" : ".") + l.key;
-    return ", in '" + p + "'";
-  }
-  bool value(bool ok) {
-    if (!levels_.empty() && levels_.back().array) ++levels_.back().index;
-    return ok;
-  }
-  bool open(bool array) {
-    if (levels_.size() >= static_cast<std::size_t>(kMaxJsonDepth)) {
-      if (error.empty())
-        error = "content nests deeper than " + std::to_string(kMaxJsonDepth) + " levels" + where();
-      return false;
-    }
-    levels_.push_back(Level{array, 0, {}});
-    return true;
-  }
-  bool close(bool ok) {
-    levels_.pop_back();
-    return value(ok);
-  }
-
-  Dom dom_;
-  std::vector<Level> levels_;
-};
-
+bool readTextFile(const std::string& path, std::string& text, std::string& error) {
+  if (readWholeFile(path, text)) return true;
+  error = "cannot open " + path + ": " + std::strerror(errno);
+  return false;
+}
 }  // namespace
 
 bool readJsonFile(const std::string& path, json& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + path + ": " + std::strerror(errno);
+  std::string text;
+  if (!readTextFile(path, text, error)) return false;
+  std::string why;
+  if (!detail::parseJsonText(text, out, why)) {
+    error = "content error in " + path + ": " + why;
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string text = ss.str();
-  json doc;
-  PathTrackingReader reader(doc);
-  bool ok = false;
-  try {
-    ok = json::sax_parse(text, &reader) && reader.error.empty();
-  } catch (const json::exception& e) {  // the reader asks for no exceptions; this is a last guard
-    if (reader.error.empty()) reader.error = std::string("malformed JSON (") + e.what() + ")";
-  }
-  if (!ok) {
-    if (reader.error.empty()) reader.error = "malformed JSON";
-    error = "content error in " + path + ": " + reader.error;
-    return false;
-  }
-  out = std::move(doc);
   return true;
 }
 
-LoadResult loadObjectsFromFile(const std::string& path) {
-  json doc;
-  LoadResult r;
-  std::string full = AssetDatabase::get().resolve(path);
-  if (!readJsonFile(full, doc, r.error)) {
-    if (r.error.rfind("content error", 0) != 0) r.error = "content error in " + path + ": " + r.error;
-    return r;
+// ---- loading in steps ----
+
+struct ObjectLoader::State {
+  enum class Stage { Read, Parse, Build, Fields, Done };
+  Stage stage = Stage::Read;
+  std::string path, file;  // the file as found, and as named in messages
+  std::string text;
+  std::unique_ptr<detail::JsonPieces> pieces;
+  json own;
+  const json* doc = nullptr;
+  FileLoadContext ctx;
+  std::vector<PendingComponent> pending;
+  std::size_t nextRoot = 0, nextPending = 0;
+  LoadResult result;
+
+  void fail(const std::string& msg) {
+    result.roots.clear();
+    result.error = "content error in " + file + ": " + msg;
+    stage = Stage::Done;
   }
-  return loadObjects(doc, path);
+  // One unit of work: the file, a piece of its text, an object at the top, or a component's fields.
+  void work() {
+    switch (stage) {
+      case Stage::Read:
+        if (!readTextFile(path, text, result.error)) {
+          result.error = "content error in " + file + ": " + result.error;
+          stage = Stage::Done;
+          return;
+        }
+        pieces = std::make_unique<detail::JsonPieces>(text);
+        stage = Stage::Parse;
+        return;
+      case Stage::Parse:
+        if (!pieces->step()) return;
+        if (!pieces->ok()) {
+          result.error = "content error in " + path + ": " + pieces->error();
+          stage = Stage::Done;
+          return;
+        }
+        own = pieces->take();
+        pieces.reset();
+        text = std::string();
+        doc = &own;
+        stage = Stage::Build;
+        return;
+      case Stage::Build: {
+        if (nextRoot == 0 && (!doc->is_object() || !doc->contains("objects") || !(*doc)["objects"].is_array()))
+          return fail("the document must be an object with an \"objects\" array");
+        const json& objects = (*doc)["objects"];
+        if (nextRoot < objects.size()) {
+          auto o = buildObject(objects[nextRoot++], nullptr, "", 1, ctx, pending);
+          if (!o) return fail(ctx.error);
+          result.roots.push_back(std::move(o));
+          return;
+        }
+        stage = Stage::Fields;
+        return;
+      }
+      case Stage::Fields: {
+        if (nextPending == pending.size()) {
+          stage = Stage::Done;
+          return;
+        }
+        const PendingComponent& p = pending[nextPending++];
+        const TypeInfo* type = p.component->type();
+        type->readFields(type->self(p.component), *p.fields, ctx);
+        if (ctx.failed()) return fail(p.where + ": " + ctx.error);
+        if (type->check) {
+          std::string e = type->check(type->self(p.component));
+          if (!e.empty()) return fail(p.where + ": " + e);
+        }
+        return;
+      }
+      case Stage::Done:
+        return;
+    }
+  }
+};
+
+ObjectLoader::ObjectLoader(const std::string& path) : s_(std::make_unique<State>()) {
+  s_->path = AssetDatabase::get().resolve(path);
+  s_->file = path;
+  s_->ctx.file = path;
+}
+
+ObjectLoader::ObjectLoader(const json& document, const std::string& file) : s_(std::make_unique<State>()) {
+  s_->file = file;
+  s_->ctx.file = file;
+  s_->doc = &document;
+  s_->stage = State::Stage::Build;
+}
+
+ObjectLoader::~ObjectLoader() = default;
+
+bool ObjectLoader::step(double budgetSeconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                        std::min(budgetSeconds, 1e6)));
+  do {
+    s_->work();
+  } while (s_->stage != State::Stage::Done && Clock::now() < until);
+  return s_->stage == State::Stage::Done;
+}
+
+float ObjectLoader::progress() const {
+  using Stage = State::Stage;
+  const State& s = *s_;
+  // Parsing is about half of a load, building the objects and reading their fields the rest.
+  switch (s.stage) {
+    case Stage::Read: return 0.0f;
+    case Stage::Parse: return 0.5f * s.pieces->progress();
+    case Stage::Build: {
+      const std::size_t n = s.doc->is_object() && s.doc->contains("objects") ? (*s.doc)["objects"].size() : 0;
+      return 0.5f + 0.1f * (n ? static_cast<float>(s.nextRoot) / static_cast<float>(n) : 1.0f);
+    }
+    case Stage::Fields:
+      return 0.6f + 0.4f * (s.pending.empty() ? 1.0f : static_cast<float>(s.nextPending) / static_cast<float>(s.pending.size()));
+    case Stage::Done: return 1.0f;
+  }
+  return 1.0f;
+}
+
+LoadResult ObjectLoader::take() { return std::move(s_->result); }
+
+LoadResult loadObjects(const json& doc, const std::string& file) {
+  ObjectLoader loader(doc, file);
+  loader.step(std::numeric_limits<double>::infinity());
+  return loader.take();
+}
+
+LoadResult loadObjectsFromFile(const std::string& path) {
+  ObjectLoader loader(path);
+  loader.step(std::numeric_limits<double>::infinity());
+  return loader.take();
 }
 
 // ---- copies ----

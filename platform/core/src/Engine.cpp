@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 
 #include "Clock.h"
 #include "platform/core/Content.h"
@@ -14,6 +15,7 @@ namespace platform {
 namespace {
 Engine* g_current = nullptr;
 using Seconds = std::chrono::duration<double>;
+constexpr double kNoDeadline = std::numeric_limits<double>::infinity();
 double now() { return std::chrono::duration_cast<Seconds>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 }  // namespace
 
@@ -55,6 +57,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
 Engine::~Engine() {
   // Systems usually live beside the engine and may be gone already; the scene goes without them.
   systems_.clear();
+  load_.reset();
   unloadScene();
   for (auto& r : routines_)
     if (r->top) r->top.destroy();
@@ -87,49 +90,188 @@ int Engine::sceneCount() const {
 
 void Engine::loadScene(int index) { pendingScene_ = index; }
 
+// A scene load in progress: the new scene's objects are read first (a scene that fails to load
+// leaves the old one running), then the old scene goes, and the new one is created and enabled
+// object by object in the order a load at once would use.
+struct Engine::SceneLoad {
+  enum class Stage { Read, Install, Create, Enable };
+  // Where the walk over one tree stands: the next component and child of each object on the path.
+  struct At {
+    SceneObject* object;
+    std::size_t component = 0, child = 0;
+    bool entered = false;
+  };
+  SceneLoad(std::unique_ptr<ObjectLoader> r, std::string p, int i) : reader(std::move(r)), path(std::move(p)), index(i) {}
+  std::unique_ptr<ObjectLoader> reader;
+  std::string path;
+  int index;
+  Stage stage = Stage::Read;
+  LoadResult result;
+  std::vector<SceneObject*> roots;
+  std::size_t nextRoot = 0;
+  std::vector<At> walk;
+};
+
 bool Engine::loadSceneNow(int index, std::string& error) {
-  std::string path = scenePath(index);
-  if (path.empty()) {
-    error = "there is no scene " + std::to_string(index) + " in content/scenes/index.json";
-    return false;
-  }
-  return loadSceneFile(path, error, index);
+  load_.reset();
+  auto load = startSceneLoad(index, error);
+  return load && runSceneLoad(*load, kNoDeadline, error);
 }
 
 bool Engine::loadSceneFile(const std::string& path, std::string& error, int index) {
-  return installScene(loadObjectsFromFile(path), path, index, error);
+  load_.reset();
+  SceneLoad load(std::make_unique<ObjectLoader>(path), path, index);
+  return runSceneLoad(load, kNoDeadline, error);
 }
 
 bool Engine::loadSceneDocument(const json& document, const std::string& name, std::string& error) {
-  return installScene(loadObjects(document, name), name, -1, error);
+  load_.reset();
+  SceneLoad load(std::make_unique<ObjectLoader>(document, name), name, -1);
+  return runSceneLoad(load, kNoDeadline, error);
 }
 
-bool Engine::installScene(LoadResult r, const std::string& path, int index, std::string& error) {
-  // Build the new scene first: a scene that fails to load leaves the old one running.
-  if (!r.ok()) {
-    error = r.error;
-    return false;
+std::unique_ptr<Engine::SceneLoad> Engine::startSceneLoad(int index, std::string& error) {
+  std::string path = scenePath(index);
+  if (path.empty()) {
+    error = "there is no scene " + std::to_string(index) + " in content/scenes/index.json";
+    return nullptr;
   }
-  unloadScene();
-  scene_ = std::make_unique<Scene>();
-  scene_->index = index;
-  scene_->file = path;
-  scene_->name = path;
-  std::vector<SceneObject*> roots;
-  for (auto& o : r.roots) {
-    o->setSceneRecursive(scene_.get());
-    roots.push_back(o.get());
-    scene_->roots_.push_back(std::move(o));
-  }
-  if (config_.playing) {
-    for (auto* o : roots) createTree(*o);
-    for (auto* o : roots)
-      if (o->alive()) enableTree(*o);
-  }
+  return std::make_unique<SceneLoad>(std::make_unique<ObjectLoader>(path), path, index);
+}
+
+bool Engine::beginSceneLoad(int index, std::string& error) {
+  auto load = startSceneLoad(index, error);
+  if (!load) return false;
+  load_ = std::move(load);
   return true;
 }
 
+bool Engine::continueSceneLoad(double budgetSeconds, std::string& error) {
+  error.clear();
+  if (!load_) return true;
+  const bool ended = runSceneLoad(*load_, now() + budgetSeconds, error) || !error.empty();
+  if (ended) load_.reset();
+  return ended;
+}
+
+float Engine::sceneLoadProgress() const {
+  if (!load_) return 1.0f;
+  const SceneLoad& l = *load_;
+  const float roots = l.roots.empty() ? 1.0f : static_cast<float>(l.nextRoot) / static_cast<float>(l.roots.size());
+  switch (l.stage) {
+    case SceneLoad::Stage::Read: return 0.85f * l.reader->progress();
+    case SceneLoad::Stage::Install: return 0.85f;
+    case SceneLoad::Stage::Create: return 0.85f + 0.1f * roots;
+    case SceneLoad::Stage::Enable: return 0.95f + 0.05f * roots;
+  }
+  return 1.0f;
+}
+
+bool Engine::runSceneLoad(SceneLoad& l, double deadline, std::string& error) {
+  using Stage = SceneLoad::Stage;
+  for (;;) {
+    switch (l.stage) {
+      case Stage::Read:
+        if (!l.reader->step(deadline - now())) return false;
+        l.result = l.reader->take();
+        l.reader.reset();
+        if (!l.result.ok()) {
+          error = l.result.error;
+          return false;
+        }
+        l.stage = Stage::Install;
+        break;
+      case Stage::Install:
+        unloadScene();
+        scene_ = std::make_unique<Scene>();
+        scene_->index = l.index;
+        scene_->file = l.path;
+        scene_->name = l.path;
+        for (auto& o : l.result.roots) {
+          o->setSceneRecursive(scene_.get());
+          l.roots.push_back(o.get());
+          scene_->roots_.push_back(std::move(o));
+        }
+        l.result.roots.clear();
+        if (!config_.playing) return true;
+        l.stage = Stage::Create;
+        break;
+      case Stage::Create:
+        if (!createStep(l, deadline)) return false;
+        l.stage = Stage::Enable;
+        l.nextRoot = 0;
+        break;
+      case Stage::Enable:
+        return enableStep(l, deadline);
+    }
+    if (now() >= deadline) return false;
+  }
+}
+
+// Creates every object of the new scene, depth first, as createTree does for each root in turn.
+bool Engine::createStep(SceneLoad& l, double deadline) {
+  for (;;) {
+    if (l.walk.empty()) {
+      if (l.nextRoot == l.roots.size()) return true;
+      l.walk.push_back({l.roots[l.nextRoot++]});
+    }
+    SceneLoad::At& at = l.walk.back();
+    SceneObject& o = *at.object;
+    if (at.component < o.components_.size()) {
+      Component* c = o.components_[at.component++].get();
+      if (c->created_) continue;
+      c->created_ = true;
+      c->onCreate();
+      if (now() >= deadline) return false;
+    } else if (at.child < o.children_.size()) {
+      l.walk.push_back({o.children_[at.child++].get()});
+    } else {
+      l.walk.pop_back();
+    }
+  }
+}
+
+// Enables them, as enableTree does for each root still alive.
+bool Engine::enableStep(SceneLoad& l, double deadline) {
+  for (;;) {
+    if (l.walk.empty()) {
+      if (l.nextRoot == l.roots.size()) return true;
+      SceneObject* root = l.roots[l.nextRoot++];
+      if (root->alive()) l.walk.push_back({root});
+      continue;
+    }
+    SceneLoad::At& at = l.walk.back();
+    SceneObject& o = *at.object;
+    if (!at.entered) {
+      at.entered = true;
+      if (!o.activeInHierarchy() || o.destroyRequested_) {
+        l.walk.pop_back();
+        continue;
+      }
+    }
+    if (at.component < o.components_.size()) {
+      Component* c = o.components_[at.component++].get();
+      bool worked = false;
+      if (!c->created_) {
+        c->created_ = true;
+        c->onCreate();
+        worked = true;
+      }
+      if (c->enabled_ && !c->live() && o.activeInHierarchy()) {
+        goLive(*c);
+        worked = true;
+      }
+      if (worked && now() >= deadline) return false;
+    } else if (at.child < o.children_.size()) {
+      l.walk.push_back({o.children_[at.child++].get()});
+    } else {
+      l.walk.pop_back();
+    }
+  }
+}
+
 void Engine::shutdown() {
+  load_.reset();
   unloadScene();
   Prefs::saveIfDirty();
 }
@@ -477,6 +619,12 @@ void Engine::runPhysicsStep() {
 }
 
 void Engine::frame(float dt) {
+  // A frame runs only in a whole scene: a load still in progress ends first.
+  if (load_) {
+    std::string error;
+    continueSceneLoad(kNoDeadline, error);
+    if (!error.empty()) log::error(error);
+  }
   auto& clk = detail::clock();
   if (!(dt >= 0)) dt = 0;
   clk.unscaledDeltaTime = dt;
@@ -529,7 +677,7 @@ void Engine::frame(float dt) {
     int index = *pendingScene_;
     pendingScene_.reset();
     std::string error;
-    if (!loadSceneNow(index, error)) log::error(error);
+    if (stepLoads_ ? !beginSceneLoad(index, error) : !loadSceneNow(index, error)) log::error(error);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "platform/core/Asset.h"
+#include "platform/core/Files.h"
 
 namespace platform::geometry {
 
@@ -351,12 +352,11 @@ std::shared_ptr<Mesh> decodeMesh(const std::uint8_t* data, std::size_t size, con
 }
 
 std::shared_ptr<Mesh> readMeshFile(const std::string& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  std::vector<std::uint8_t> bytes;
+  if (!readWholeFile(file, bytes)) {
     error = "cannot open mesh file " + file;
     return nullptr;
   }
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string name = file.substr(file.find_last_of('/') + 1);
   if (auto dot = name.rfind('.'); dot != std::string::npos) name.resize(dot);
   auto m = decodeMesh(bytes.data(), bytes.size(), name, error);

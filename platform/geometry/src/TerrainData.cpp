@@ -7,6 +7,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/core/Files.h"
 #include "platform/core/Transform.h"
 #include "stb_image.h"
 
@@ -131,14 +132,10 @@ const bool g_loader = [] {
   AssetDatabase::get().registerLoader<TerrainData>(
       [](const std::string& path, std::string& error) -> std::shared_ptr<TerrainData> {
         std::vector<std::uint8_t> bytes;
-        FILE* f = std::fopen(AssetDatabase::get().resolve(path).c_str(), "rb");
-        if (!f) {
+        if (!readWholeFile(AssetDatabase::get().resolve(path), bytes)) {
           error = "terrain file " + path + " cannot be opened";
           return nullptr;
         }
-        std::uint8_t buf[65536];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.insert(bytes.end(), buf, buf + n);
-        std::fclose(f);
         return decodeTerrainData(bytes.data(), bytes.size(), path, error);
       });
   return true;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/core/Files.h"
 #include "platform/core/Log.h"
 
 #pragma GCC diagnostic push
@@ -80,13 +81,11 @@ std::string Font::locate(const std::string& path) {
 }
 
 std::shared_ptr<Font> Font::loadFile(const std::string& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  auto f = std::make_shared<Font>();
+  if (!readWholeFile(file, f->data_)) {
     error = "cannot open '" + file + "'";
     return nullptr;
   }
-  auto f = std::make_shared<Font>();
-  f->data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   int offset = f->data_.empty() ? -1 : stbtt_GetFontOffsetForIndex(f->data_.data(), 0);
   if (offset < 0 || !stbtt_InitFont(&f->impl_->info, f->data_.data(), offset)) {
     error = "'" + file + "' is not a TrueType font";

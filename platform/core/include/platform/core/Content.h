@@ -23,6 +23,25 @@ struct LoadResult {
 // Builds the objects of a scene or template document; runs no call points.
 LoadResult loadObjects(const json& document, const std::string& file);
 LoadResult loadObjectsFromFile(const std::string& path);  // path relative to the content folder
+
+// The same loads in steps of about a given time, so a browser page can draw between them: the
+// file, pieces of its text, the objects at its top and each component's fields, in that order.
+class ObjectLoader {
+ public:
+  explicit ObjectLoader(const std::string& path);                // relative to the content folder
+  ObjectLoader(const json& document, const std::string& file);   // the document outlives the loader
+  ~ObjectLoader();
+  ObjectLoader(const ObjectLoader&) = delete;
+  ObjectLoader& operator=(const ObjectLoader&) = delete;
+  // Works for about `budgetSeconds` (at least one unit); true once the result is ready.
+  bool step(double budgetSeconds);
+  float progress() const;  // 0 … 1
+  LoadResult take();
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
 // Parses a JSON file, naming it and the position of a syntax error.
 bool readJsonFile(const std::string& path, json& out, std::string& error);
 

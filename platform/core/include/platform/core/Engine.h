@@ -88,6 +88,16 @@ class Engine {
   bool loadSceneFile(const std::string& path, std::string& error, int index = -1);
   // Loads a scene from a document held in memory (tests, tools).
   bool loadSceneDocument(const json& document, const std::string& name, std::string& error);
+  // Loads in steps, so a browser page keeps drawing: the loop continues a load between frames, and
+  // with this on, loadScene's change also begins at the end of the frame and continues so.
+  void setSceneLoadsInSteps(bool on) { stepLoads_ = on; }
+  // Begins replacing the active scene; false, with the reason, when there is no such scene.
+  bool beginSceneLoad(int index, std::string& error);
+  bool sceneLoading() const { return load_ != nullptr; }
+  // Continues the load for about `budgetSeconds`; true once it has ended, with the loader's
+  // message in `error` if it failed (the old scene then stays). A frame first ends the load.
+  bool continueSceneLoad(double budgetSeconds, std::string& error);
+  float sceneLoadProgress() const;  // 0 … 1
 
   // Destroys the active scene with its call points while the systems are still there; the app
   // calls it before its systems go.
@@ -168,7 +178,11 @@ class Engine {
   void disableTree(SceneObject& o);
   void destroyTree(SceneObject& o);
   void unloadScene();
-  bool installScene(LoadResult r, const std::string& path, int index, std::string& error);
+  struct SceneLoad;
+  std::unique_ptr<SceneLoad> startSceneLoad(int index, std::string& error);
+  bool runSceneLoad(SceneLoad& load, double deadline, std::string& error);
+  bool createStep(SceneLoad& load, double deadline);
+  bool enableStep(SceneLoad& load, double deadline);
   std::unique_ptr<SceneObject> detach(SceneObject& o);
   SceneObject* attachTo(std::unique_ptr<SceneObject> o, SceneObject* parent);
   SceneObject* placeCopy(std::unique_ptr<SceneObject> copy, SceneObject* parent, const Pose* pose);
@@ -184,6 +198,8 @@ class Engine {
   std::vector<Ref<SceneObject>> destroyObjects_;
   std::vector<Ref<Component>> destroyComponents_;
   std::optional<int> pendingScene_;
+  std::unique_ptr<SceneLoad> load_;
+  bool stepLoads_ = false;
   int nextRoutineId_ = 1;
   double accumulator_ = 0;
   bool inFrame_ = false;
