@@ -211,7 +211,11 @@
         report.loadSlices = (report.loadSlices || 0) + 1;
         if (headless) return;
         if (done >= 1) {
-          if (report.firstFrameMs) overlay.classList.add('hidden');
+          $('fill').style.width = '100%';
+          if (report.firstFrameMs) {
+            overlay.classList.add('hidden');
+            status('');
+          }
           return;
         }
         overlay.classList.remove('hidden', 'ready');

@@ -244,7 +244,9 @@ struct ObjectLoader::State {
   FileLoadContext ctx;
   std::vector<PendingComponent> pending;
   std::size_t nextRoot = 0, nextPending = 0;
+  bool inSteps = false;
   LoadResult result;
+  static constexpr std::size_t kPieceBytes = 16 * 1024;
 
   void fail(const std::string& msg) {
     result.roots.clear();
@@ -260,7 +262,8 @@ struct ObjectLoader::State {
           stage = Stage::Done;
           return;
         }
-        pieces = std::make_unique<detail::JsonPieces>(text);
+        // A load at once parses the text whole; pieces cost a second look at every byte.
+        pieces = std::make_unique<detail::JsonPieces>(text, inSteps ? kPieceBytes : detail::JsonPieces::kWhole);
         stage = Stage::Parse;
         return;
       case Stage::Parse:
@@ -329,6 +332,7 @@ bool ObjectLoader::step(double budgetSeconds) {
   using Clock = std::chrono::steady_clock;
   const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
                                         std::min(budgetSeconds, 1e6)));
+  if (s_->stage == State::Stage::Read) s_->inSteps = budgetSeconds < 1e6;
   do {
     s_->work();
   } while (s_->stage != State::Stage::Done && Clock::now() < until);

@@ -220,7 +220,7 @@ bool parseJsonText(std::string_view text, json& out, std::string& error) {
 
 JsonPieces::JsonPieces(std::string_view text, std::size_t splitBytes) : text_(text), splitBytes_(splitBytes) {
   const Scanner s{text_};
-  std::size_t begin = s.space(0), end = s.value(begin);
+  const std::size_t begin = s.space(0), end = splitBytes_ == kWhole ? Scanner::npos : s.value(begin);
   // Anything unusual (a byte order mark, no object at the top, text after it) is parsed whole.
   if (begin < text_.size() && text_[begin] == '{' && end != Scanner::npos && s.space(end) == text_.size())
     plan(begin, end, {}, 0, true);

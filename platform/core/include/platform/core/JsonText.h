@@ -17,8 +17,9 @@ bool parseJsonText(std::string_view text, json& out, std::string& error);
 // top-level object's "objects" array) each form a piece, and so on down while objects stay big.
 class JsonPieces {
  public:
+  static constexpr std::size_t kWhole = static_cast<std::size_t>(-1);  // one piece: the whole text
   // `text` must outlive the parser. Objects of more than `splitBytes` of text are split.
-  explicit JsonPieces(std::string_view text, std::size_t splitBytes = 16 * 1024);
+  JsonPieces(std::string_view text, std::size_t splitBytes);
   // Parses the next piece; true once the document is complete or known to be malformed.
   bool step();
   bool ok() const { return done_ && error_.empty(); }
