@@ -71,7 +71,7 @@ json vslider(const char* name, int id, int& nextId, json anchor, json pos, json 
            {{{"name", "Fill"}, {"id", fill}, {"components", {rect({0, 0}, {1, 0}, {0.5, 0.5}, {0, 0}, {0, 0}), image(colour, false)}}},
             {{"name", "Handle"},
              {"id", handle},
-             {"components", {rect({0, 0}, {1, 0}, {0.5, 0.5}, {0, 0}, {16, 22}), image(kWhite, false)}}}}}};
+             {"components", {rect({0, 0}, {1, 0}, {0.5, 0.5}, {0, 0}, {16, 12}), image(kWhite, false)}}}}}};
 }
 
 // Ids of the game's own objects (the world's sit above kWorldIds).
@@ -440,12 +440,12 @@ bool composeGameScene(const std::string& contentDir, const Plan& plan, const jso
                    {"id", NEEDLE},
                    {"components", {pinned(TL, {300, -236}, {50, 6}), image({1, 0.8, 0.2, 1})}}});
   int uiIds = 5000;
-  panel.push_back(label("Throttle label", BL, {90, 380}, {150, 34}, "THROTTLE", 22, true));
+  panel.push_back(label("Throttle label", BL, {90, 386}, {150, 34}, "THROTTLE", 22, true));
   panel.push_back(vslider("Throttle", THROTTLE, uiIds, BL, {90, 210}, {80, 300}, 0, 8, 0, {0.2, 0.8, 0.3, 1}));
   panel.push_back(label("Reverser label", BL, {215, 310}, {130, 34}, "FWD", 22, true));
   panel.push_back(vslider("Reverser", REVERSER, uiIds, BL, {215, 210}, {80, 160}, -1, 1, 1, {0.3, 0.6, 1.0, 1}));
   panel.push_back(label("Reverser back label", BL, {215, 110}, {130, 34}, "REV", 22, true));
-  panel.push_back(label("Brake label", BR, {-90, 380}, {150, 34}, "BRAKE", 22, true));
+  panel.push_back(label("Brake label", BR, {-90, 382}, {150, 34}, "BRAKE", 22, true));
   panel.push_back(vslider("Brake", BRAKE, uiIds, BR, {-90, 210}, {80, 300}, 0, 1, 0, {0.9, 0.25, 0.2, 1}, false));
   json autoBrakes = toggle("Automatic brakes", BR, {-250, 120}, AUTO + 100, true, "AUTO BRAKE", nullptr);
   autoBrakes["id"] = AUTO;
