@@ -330,9 +330,10 @@ ObjectLoader::~ObjectLoader() = default;
 
 bool ObjectLoader::step(double budgetSeconds) {
   using Clock = std::chrono::steady_clock;
+  constexpr double kAtOnce = 1e6;  // a budget past any load's length: the load at once
   const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                                        std::min(budgetSeconds, 1e6)));
-  if (s_->stage == State::Stage::Read) s_->inSteps = budgetSeconds < 1e6;
+                                        std::min(budgetSeconds, kAtOnce)));
+  if (s_->stage == State::Stage::Read) s_->inSteps = budgetSeconds < kAtOnce;
   do {
     s_->work();
   } while (s_->stage != State::Stage::Done && Clock::now() < until);

@@ -90,26 +90,38 @@ int Engine::sceneCount() const {
 
 void Engine::loadScene(int index) { pendingScene_ = index; }
 
-// A scene load in progress: the new scene's objects are read first (a scene that fails to load
-// leaves the old one running), then the old scene goes, and the new one is created and enabled
-// object by object in the order a load at once would use.
-struct Engine::SceneLoad {
-  enum class Stage { Read, Install, Create, Enable };
-  // Where the walk over one tree stands: the next component and child of each object on the path.
+// A depth-first walk over object trees that can stop after any component and go on later: a
+// scene loaded in steps uses it, and so does everything else, so both run the same call points in
+// the same order.
+struct Engine::TreeWalk {
+  // Where the walk stands in one object: its next component and child.
   struct At {
     SceneObject* object;
     std::size_t component = 0, child = 0;
     bool entered = false;
   };
+  std::vector<SceneObject*> roots;
+  std::size_t nextRoot = 0;
+  bool onlyLiveRoots = false;  // roots of a load: one gone since is skipped
+  std::vector<At> path;
+};
+
+namespace {
+bool past(double deadline) { return deadline != kNoDeadline && now() >= deadline; }
+}  // namespace
+
+// A scene load in progress: the new scene's objects are read first (a scene that fails to load
+// leaves the old one running), then the old scene goes, and the new one is created and enabled
+// object by object in the order a load at once would use.
+struct Engine::SceneLoad {
+  enum class Stage { Read, Install, Create, Enable };
   SceneLoad(std::unique_ptr<ObjectLoader> r, std::string p, int i) : reader(std::move(r)), path(std::move(p)), index(i) {}
   std::unique_ptr<ObjectLoader> reader;
   std::string path;
   int index;
   Stage stage = Stage::Read;
   LoadResult result;
-  std::vector<SceneObject*> roots;
-  std::size_t nextRoot = 0;
-  std::vector<At> walk;
+  TreeWalk walk;  // over the new scene's roots
 };
 
 bool Engine::loadSceneNow(int index, std::string& error) {
@@ -157,7 +169,8 @@ bool Engine::continueSceneLoad(double budgetSeconds, std::string& error) {
 float Engine::sceneLoadProgress() const {
   if (!load_) return 1.0f;
   const SceneLoad& l = *load_;
-  const float roots = l.roots.empty() ? 1.0f : static_cast<float>(l.nextRoot) / static_cast<float>(l.roots.size());
+  const auto& w = l.walk;
+  const float roots = w.roots.empty() ? 1.0f : static_cast<float>(w.nextRoot) / static_cast<float>(w.roots.size());
   switch (l.stage) {
     case SceneLoad::Stage::Read: return 0.85f * l.reader->progress();
     case SceneLoad::Stage::Install: return 0.85f;
@@ -189,7 +202,7 @@ bool Engine::runSceneLoad(SceneLoad& l, double deadline, std::string& error) {
         scene_->name = l.path;
         for (auto& o : l.result.roots) {
           o->setSceneRecursive(scene_.get());
-          l.roots.push_back(o.get());
+          l.walk.roots.push_back(o.get());
           scene_->roots_.push_back(std::move(o));
         }
         l.result.roots.clear();
@@ -197,78 +210,18 @@ bool Engine::runSceneLoad(SceneLoad& l, double deadline, std::string& error) {
         l.stage = Stage::Create;
         break;
       case Stage::Create:
-        if (!createStep(l, deadline)) return false;
+        if (!createStep(l.walk, deadline)) return false;
         l.stage = Stage::Enable;
-        l.nextRoot = 0;
+        l.walk.nextRoot = 0;
+        l.walk.onlyLiveRoots = true;
         break;
       case Stage::Enable:
-        return enableStep(l, deadline);
+        return enableStep(l.walk, deadline);
     }
     if (now() >= deadline) return false;
   }
 }
 
-// Creates every object of the new scene, depth first, as createTree does for each root in turn.
-bool Engine::createStep(SceneLoad& l, double deadline) {
-  for (;;) {
-    if (l.walk.empty()) {
-      if (l.nextRoot == l.roots.size()) return true;
-      l.walk.push_back({l.roots[l.nextRoot++]});
-    }
-    SceneLoad::At& at = l.walk.back();
-    SceneObject& o = *at.object;
-    if (at.component < o.components_.size()) {
-      Component* c = o.components_[at.component++].get();
-      if (c->created_) continue;
-      c->created_ = true;
-      c->onCreate();
-      if (now() >= deadline) return false;
-    } else if (at.child < o.children_.size()) {
-      l.walk.push_back({o.children_[at.child++].get()});
-    } else {
-      l.walk.pop_back();
-    }
-  }
-}
-
-// Enables them, as enableTree does for each root still alive.
-bool Engine::enableStep(SceneLoad& l, double deadline) {
-  for (;;) {
-    if (l.walk.empty()) {
-      if (l.nextRoot == l.roots.size()) return true;
-      SceneObject* root = l.roots[l.nextRoot++];
-      if (root->alive()) l.walk.push_back({root});
-      continue;
-    }
-    SceneLoad::At& at = l.walk.back();
-    SceneObject& o = *at.object;
-    if (!at.entered) {
-      at.entered = true;
-      if (!o.activeInHierarchy() || o.destroyRequested_) {
-        l.walk.pop_back();
-        continue;
-      }
-    }
-    if (at.component < o.components_.size()) {
-      Component* c = o.components_[at.component++].get();
-      bool worked = false;
-      if (!c->created_) {
-        c->created_ = true;
-        c->onCreate();
-        worked = true;
-      }
-      if (c->enabled_ && !c->live() && o.activeInHierarchy()) {
-        goLive(*c);
-        worked = true;
-      }
-      if (worked && now() >= deadline) return false;
-    } else if (at.child < o.children_.size()) {
-      l.walk.push_back({o.children_[at.child++].get()});
-    } else {
-      l.walk.pop_back();
-    }
-  }
-}
 
 void Engine::shutdown() {
   load_.reset();
@@ -454,27 +407,78 @@ SceneObject* Engine::findWithTag(std::string_view tag) const {
 
 // ---- call points ----
 
+
 void Engine::createTree(SceneObject& o) {
-  for (size_t i = 0; i < o.components_.size(); ++i) {
-    Component* c = o.components_[i].get();
-    if (c->created_) continue;
-    c->created_ = true;
-    c->onCreate();
-  }
-  for (size_t i = 0; i < o.children_.size(); ++i) createTree(*o.children_[i]);
+  TreeWalk w{{&o}};
+  createStep(w, kNoDeadline);
 }
 
 void Engine::enableTree(SceneObject& o) {
-  if (!o.activeInHierarchy() || o.destroyRequested_) return;
-  for (size_t i = 0; i < o.components_.size(); ++i) {
-    Component* c = o.components_[i].get();
-    if (!c->created_) {
+  TreeWalk w{{&o}};
+  enableStep(w, kNoDeadline);
+}
+
+// Runs onCreate of every component not yet created, an object's own before its children's.
+bool Engine::createStep(TreeWalk& w, double deadline) {
+  for (;;) {
+    if (w.path.empty()) {
+      if (w.nextRoot == w.roots.size()) return true;
+      w.path.push_back({w.roots[w.nextRoot++]});
+    }
+    TreeWalk::At& at = w.path.back();
+    SceneObject& o = *at.object;
+    if (at.component < o.components_.size()) {
+      Component* c = o.components_[at.component++].get();
+      if (c->created_) continue;
       c->created_ = true;
       c->onCreate();
+      if (past(deadline)) return false;
+    } else if (at.child < o.children_.size()) {
+      w.path.push_back({o.children_[at.child++].get()});
+    } else {
+      w.path.pop_back();
     }
-    if (c->enabled_ && !c->live() && o.activeInHierarchy()) goLive(*c);
   }
-  for (size_t i = 0; i < o.children_.size(); ++i) enableTree(*o.children_[i]);
+}
+
+// Brings live every enabled component of the objects active in the hierarchy (creating any not
+// yet created); an inactive object's subtree is passed by.
+bool Engine::enableStep(TreeWalk& w, double deadline) {
+  for (;;) {
+    if (w.path.empty()) {
+      if (w.nextRoot == w.roots.size()) return true;
+      SceneObject* root = w.roots[w.nextRoot++];
+      if (!w.onlyLiveRoots || root->alive()) w.path.push_back({root});
+      continue;
+    }
+    TreeWalk::At& at = w.path.back();
+    SceneObject& o = *at.object;
+    if (!at.entered) {
+      at.entered = true;
+      if (!o.activeInHierarchy() || o.destroyRequested_) {
+        w.path.pop_back();
+        continue;
+      }
+    }
+    if (at.component < o.components_.size()) {
+      Component* c = o.components_[at.component++].get();
+      bool worked = false;
+      if (!c->created_) {
+        c->created_ = true;
+        c->onCreate();
+        worked = true;
+      }
+      if (c->enabled_ && !c->live() && o.activeInHierarchy()) {
+        goLive(*c);
+        worked = true;
+      }
+      if (worked && past(deadline)) return false;
+    } else if (at.child < o.children_.size()) {
+      w.path.push_back({o.children_[at.child++].get()});
+    } else {
+      w.path.pop_back();
+    }
+  }
 }
 
 void Engine::disableTree(SceneObject& o) {

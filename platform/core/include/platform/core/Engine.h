@@ -181,8 +181,9 @@ class Engine {
   struct SceneLoad;
   std::unique_ptr<SceneLoad> startSceneLoad(int index, std::string& error);
   bool runSceneLoad(SceneLoad& load, double deadline, std::string& error);
-  bool createStep(SceneLoad& load, double deadline);
-  bool enableStep(SceneLoad& load, double deadline);
+  struct TreeWalk;
+  bool createStep(TreeWalk& walk, double deadline);
+  bool enableStep(TreeWalk& walk, double deadline);
   std::unique_ptr<SceneObject> detach(SceneObject& o);
   SceneObject* attachTo(std::unique_ptr<SceneObject> o, SceneObject* parent);
   SceneObject* placeCopy(std::unique_ptr<SceneObject> copy, SceneObject* parent, const Pose* pose);
