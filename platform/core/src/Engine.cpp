@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <limits>
+#include <optional>
+#include <span>
 
 #include "Clock.h"
 #include "platform/core/Content.h"
@@ -100,10 +102,38 @@ struct Engine::TreeWalk {
     std::size_t component = 0, child = 0;
     bool entered = false;
   };
-  std::vector<SceneObject*> roots;
+  explicit TreeWalk(std::span<SceneObject* const> r) : roots(r), path(takePath()) {}
+  ~TreeWalk() { givePath(std::move(path)); }
+  TreeWalk(const TreeWalk&) = delete;
+  TreeWalk& operator=(const TreeWalk&) = delete;
+
+  std::span<SceneObject* const> roots;
   std::size_t nextRoot = 0;
   bool onlyLiveRoots = false;  // roots of a load: one gone since is skipped
   std::vector<At> path;
+
+ private:
+  // Paths are lent and given back, so making an object allocates nothing for its walk; walks
+  // nest (an onCreate may make objects), hence a pool rather than one buffer.
+  static std::vector<std::vector<At>>& spare() {
+    thread_local std::vector<std::vector<At>> pool;
+    return pool;
+  }
+  static std::vector<At> takePath() {
+    auto& pool = spare();
+    if (pool.empty()) {
+      std::vector<At> p;
+      p.reserve(16);
+      return p;
+    }
+    std::vector<At> p = std::move(pool.back());
+    pool.pop_back();
+    return p;
+  }
+  static void givePath(std::vector<At>&& p) {
+    p.clear();
+    spare().push_back(std::move(p));
+  }
 };
 
 namespace {
@@ -121,7 +151,8 @@ struct Engine::SceneLoad {
   int index;
   Stage stage = Stage::Read;
   LoadResult result;
-  TreeWalk walk;  // over the new scene's roots
+  std::vector<SceneObject*> roots;
+  std::optional<TreeWalk> walk;  // over the new scene's roots, once they are in place
 };
 
 bool Engine::loadSceneNow(int index, std::string& error) {
@@ -169,8 +200,7 @@ bool Engine::continueSceneLoad(double budgetSeconds, std::string& error) {
 float Engine::sceneLoadProgress() const {
   if (!load_) return 1.0f;
   const SceneLoad& l = *load_;
-  const auto& w = l.walk;
-  const float roots = w.roots.empty() ? 1.0f : static_cast<float>(w.nextRoot) / static_cast<float>(w.roots.size());
+  const float roots = !l.walk || l.roots.empty() ? 1.0f : static_cast<float>(l.walk->nextRoot) / static_cast<float>(l.roots.size());
   switch (l.stage) {
     case SceneLoad::Stage::Read: return 0.85f * l.reader->progress();
     case SceneLoad::Stage::Install: return 0.85f;
@@ -202,21 +232,22 @@ bool Engine::runSceneLoad(SceneLoad& l, double deadline, std::string& error) {
         scene_->name = l.path;
         for (auto& o : l.result.roots) {
           o->setSceneRecursive(scene_.get());
-          l.walk.roots.push_back(o.get());
+          l.roots.push_back(o.get());
           scene_->roots_.push_back(std::move(o));
         }
         l.result.roots.clear();
         if (!config_.playing) return true;
+        l.walk.emplace(l.roots);
         l.stage = Stage::Create;
         break;
       case Stage::Create:
-        if (!createStep(l.walk, deadline)) return false;
+        if (!createStep(*l.walk, deadline)) return false;
         l.stage = Stage::Enable;
-        l.walk.nextRoot = 0;
-        l.walk.onlyLiveRoots = true;
+        l.walk.emplace(l.roots);
+        l.walk->onlyLiveRoots = true;
         break;
       case Stage::Enable:
-        return enableStep(l.walk, deadline);
+        return enableStep(*l.walk, deadline);
     }
     if (now() >= deadline) return false;
   }
@@ -409,12 +440,14 @@ SceneObject* Engine::findWithTag(std::string_view tag) const {
 
 
 void Engine::createTree(SceneObject& o) {
-  TreeWalk w{{&o}};
+  SceneObject* root = &o;
+  TreeWalk w({&root, 1});
   createStep(w, kNoDeadline);
 }
 
 void Engine::enableTree(SceneObject& o) {
-  TreeWalk w{{&o}};
+  SceneObject* root = &o;
+  TreeWalk w({&root, 1});
   enableStep(w, kNoDeadline);
 }
 
@@ -431,7 +464,7 @@ bool Engine::createStep(TreeWalk& w, double deadline) {
       Component* c = o.components_[at.component++].get();
       if (c->created_) continue;
       c->created_ = true;
-      c->onCreate();
+      c->onCreate();  // may add components and children: the counts are read again
       if (past(deadline)) return false;
     } else if (at.child < o.children_.size()) {
       w.path.push_back({o.children_[at.child++].get()});
