@@ -20,6 +20,16 @@ std::string nested(int arrays) {
   return R"({"objects": [{"children": [{"v": )" + std::string(arrays, '[') + std::string(arrays, ']') + "}]}]}";
 }
 
+// Objects each the only child of the one above, `levels` deep.
+std::string chain(int levels) {
+  std::string open, close;
+  for (int i = 0; i < levels; ++i) {
+    open += R"({"name": "L)" + std::to_string(i) + R"(", "children": [)";
+    close += "]}";
+  }
+  return R"({"objects": [)" + open + "{}" + close + "]}";
+}
+
 struct Text {
   const char* name;
   std::string text;
@@ -44,6 +54,7 @@ TEST(JsonPieces, GiveWhatAWholeParseGives) {
       {"top level not an object", R"([{"objects": []}])", false},
       {"byte order mark", "\xEF\xBB\xBF{\"objects\": [{}]}", false},
       {"deepest allowed", nested(inside), true},
+      {"a chain deeper than the levels split", chain(20), true},
       {"too deep", nested(inside + 1), true},
       {"text after the document", R"({"objects": []} x)", false},
       {"missing comma between pieces", R"({"objects": [{"a": 1} {"b": 2}]})", false},

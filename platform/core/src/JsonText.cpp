@@ -233,7 +233,9 @@ void JsonPieces::plan(std::size_t begin, std::size_t end, std::vector<Place> whe
   std::vector<Scanner::Member> members;
   std::vector<std::pair<std::size_t, std::size_t>> elements;
   const Scanner::Member* split = nullptr;
-  if (text_[begin] == '{' && end - begin > splitBytes_ && s.members(begin, members)) {
+  // Each level looks at its text again, so the levels are few: a chain of big objects nested
+  // deep would otherwise cost a pass over the text per level.
+  if (text_[begin] == '{' && end - begin > splitBytes_ && where.size() < kLevels && s.members(begin, members)) {
     for (const auto& m : members) {
       if (m.key != key) continue;
       if (split) {  // twice: the library keeps the last; the whole object is one piece

@@ -40,6 +40,7 @@ class JsonPieces {
     int depth = 0;             // arrays and objects around the piece
     std::string splitKey;      // the emptied array, when split
   };
+  static constexpr std::size_t kLevels = 6;  // of arrays split, at most
   void plan(std::size_t begin, std::size_t end, std::vector<Place> where, int depth, bool top);
   void parseWhole();
 
