@@ -328,15 +328,11 @@ ObjectLoader::ObjectLoader(const json& document, const std::string& file) : s_(s
 
 ObjectLoader::~ObjectLoader() = default;
 
-bool ObjectLoader::step(double budgetSeconds) {
-  using Clock = std::chrono::steady_clock;
-  constexpr double kAtOnce = 1e6;  // a budget past any load's length: the load at once
-  const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                                        std::min(budgetSeconds, kAtOnce)));
-  if (s_->stage == State::Stage::Read) s_->inSteps = budgetSeconds < kAtOnce;
+bool ObjectLoader::step(Deadline deadline) {
+  if (s_->stage == State::Stage::Read) s_->inSteps = !deadline.isNever();
   do {
     s_->work();
-  } while (s_->stage != State::Stage::Done && Clock::now() < until);
+  } while (s_->stage != State::Stage::Done && !deadline.passed());
   return s_->stage == State::Stage::Done;
 }
 
@@ -362,13 +358,13 @@ LoadResult ObjectLoader::take() { return std::move(s_->result); }
 
 LoadResult loadObjects(const json& doc, const std::string& file) {
   ObjectLoader loader(doc, file);
-  loader.step(std::numeric_limits<double>::infinity());
+  loader.step(Deadline::never());
   return loader.take();
 }
 
 LoadResult loadObjectsFromFile(const std::string& path) {
   ObjectLoader loader(path);
-  loader.step(std::numeric_limits<double>::infinity());
+  loader.step(Deadline::never());
   return loader.take();
 }
 

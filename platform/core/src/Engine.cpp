@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <limits>
 #include <optional>
 #include <span>
 
@@ -17,7 +16,6 @@ namespace platform {
 namespace {
 Engine* g_current = nullptr;
 using Seconds = std::chrono::duration<double>;
-constexpr double kNoDeadline = std::numeric_limits<double>::infinity();
 double now() { return std::chrono::duration_cast<Seconds>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 }  // namespace
 
@@ -136,9 +134,6 @@ struct Engine::TreeWalk {
   }
 };
 
-namespace {
-bool past(double deadline) { return deadline != kNoDeadline && now() >= deadline; }
-}  // namespace
 
 // A scene load in progress: the new scene's objects are read first (a scene that fails to load
 // leaves the old one running), then the old scene goes, and the new one is created and enabled
@@ -158,19 +153,19 @@ struct Engine::SceneLoad {
 bool Engine::loadSceneNow(int index, std::string& error) {
   load_.reset();
   auto load = startSceneLoad(index, error);
-  return load && runSceneLoad(*load, kNoDeadline, error);
+  return load && runSceneLoad(*load, Deadline::never(), error);
 }
 
 bool Engine::loadSceneFile(const std::string& path, std::string& error, int index) {
   load_.reset();
   SceneLoad load(std::make_unique<ObjectLoader>(path), path, index);
-  return runSceneLoad(load, kNoDeadline, error);
+  return runSceneLoad(load, Deadline::never(), error);
 }
 
 bool Engine::loadSceneDocument(const json& document, const std::string& name, std::string& error) {
   load_.reset();
   SceneLoad load(std::make_unique<ObjectLoader>(document, name), name, -1);
-  return runSceneLoad(load, kNoDeadline, error);
+  return runSceneLoad(load, Deadline::never(), error);
 }
 
 std::unique_ptr<Engine::SceneLoad> Engine::startSceneLoad(int index, std::string& error) {
@@ -192,7 +187,7 @@ bool Engine::beginSceneLoad(int index, std::string& error) {
 bool Engine::continueSceneLoad(double budgetSeconds, std::string& error) {
   error.clear();
   if (!load_) return true;
-  const bool ended = runSceneLoad(*load_, now() + budgetSeconds, error) || !error.empty();
+  const bool ended = runSceneLoad(*load_, Deadline::in(budgetSeconds), error) || !error.empty();
   if (ended) load_.reset();
   return ended;
 }
@@ -210,12 +205,12 @@ float Engine::sceneLoadProgress() const {
   return 1.0f;
 }
 
-bool Engine::runSceneLoad(SceneLoad& l, double deadline, std::string& error) {
+bool Engine::runSceneLoad(SceneLoad& l, Deadline deadline, std::string& error) {
   using Stage = SceneLoad::Stage;
   for (;;) {
     switch (l.stage) {
       case Stage::Read:
-        if (!l.reader->step(deadline - now())) return false;
+        if (!l.reader->step(deadline)) return false;
         l.result = l.reader->take();
         l.reader.reset();
         if (!l.result.ok()) {
@@ -249,7 +244,7 @@ bool Engine::runSceneLoad(SceneLoad& l, double deadline, std::string& error) {
       case Stage::Enable:
         return enableStep(*l.walk, deadline);
     }
-    if (now() >= deadline) return false;
+    if (deadline.passed()) return false;
   }
 }
 
@@ -442,17 +437,17 @@ SceneObject* Engine::findWithTag(std::string_view tag) const {
 void Engine::createTree(SceneObject& o) {
   SceneObject* root = &o;
   TreeWalk w({&root, 1});
-  createStep(w, kNoDeadline);
+  createStep(w, Deadline::never());
 }
 
 void Engine::enableTree(SceneObject& o) {
   SceneObject* root = &o;
   TreeWalk w({&root, 1});
-  enableStep(w, kNoDeadline);
+  enableStep(w, Deadline::never());
 }
 
 // Runs onCreate of every component not yet created, an object's own before its children's.
-bool Engine::createStep(TreeWalk& w, double deadline) {
+bool Engine::createStep(TreeWalk& w, Deadline deadline) {
   for (;;) {
     if (w.path.empty()) {
       if (w.nextRoot == w.roots.size()) return true;
@@ -465,7 +460,7 @@ bool Engine::createStep(TreeWalk& w, double deadline) {
       if (c->created_) continue;
       c->created_ = true;
       c->onCreate();  // may add components and children: the counts are read again
-      if (past(deadline)) return false;
+      if (deadline.passed()) return false;
     } else if (at.child < o.children_.size()) {
       w.path.push_back({o.children_[at.child++].get()});
     } else {
@@ -476,7 +471,7 @@ bool Engine::createStep(TreeWalk& w, double deadline) {
 
 // Brings live every enabled component of the objects active in the hierarchy (creating any not
 // yet created); an inactive object's subtree is passed by.
-bool Engine::enableStep(TreeWalk& w, double deadline) {
+bool Engine::enableStep(TreeWalk& w, Deadline deadline) {
   for (;;) {
     if (w.path.empty()) {
       if (w.nextRoot == w.roots.size()) return true;
@@ -505,7 +500,7 @@ bool Engine::enableStep(TreeWalk& w, double deadline) {
         goLive(*c);
         worked = true;
       }
-      if (worked && past(deadline)) return false;
+      if (worked && deadline.passed()) return false;
     } else if (at.child < o.children_.size()) {
       w.path.push_back({o.children_[at.child++].get()});
     } else {
@@ -659,7 +654,8 @@ void Engine::frame(float dt) {
   // A frame runs only in a whole scene: a load still in progress ends first.
   if (load_) {
     std::string error;
-    continueSceneLoad(kNoDeadline, error);
+    runSceneLoad(*load_, Deadline::never(), error);  // without a deadline it ends, or fails with a message
+    load_.reset();
     if (!error.empty()) log::error(error);
   }
   auto& clk = detail::clock();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Deadline.h"
 #include "platform/core/Registry.h"
 #include "platform/core/SceneObject.h"
 
@@ -33,8 +34,8 @@ class ObjectLoader {
   ~ObjectLoader();
   ObjectLoader(const ObjectLoader&) = delete;
   ObjectLoader& operator=(const ObjectLoader&) = delete;
-  // Works for about `budgetSeconds` (at least one unit); true once the result is ready.
-  bool step(double budgetSeconds);
+  // Works until the deadline (at least one unit); true once the result is ready.
+  bool step(Deadline deadline);
   float progress() const;  // 0 … 1
   LoadResult take();
 

@@ -9,6 +9,7 @@
 
 #include "platform/core/Asset.h"
 #include "platform/core/Content.h"
+#include "platform/core/Deadline.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Routine.h"
 #include "platform/core/SceneObject.h"
@@ -180,10 +181,10 @@ class Engine {
   void unloadScene();
   struct SceneLoad;
   std::unique_ptr<SceneLoad> startSceneLoad(int index, std::string& error);
-  bool runSceneLoad(SceneLoad& load, double deadline, std::string& error);
+  bool runSceneLoad(SceneLoad& load, Deadline deadline, std::string& error);
   struct TreeWalk;
-  bool createStep(TreeWalk& walk, double deadline);
-  bool enableStep(TreeWalk& walk, double deadline);
+  bool createStep(TreeWalk& walk, Deadline deadline);
+  bool enableStep(TreeWalk& walk, Deadline deadline);
   std::unique_ptr<SceneObject> detach(SceneObject& o);
   SceneObject* attachTo(std::unique_ptr<SceneObject> o, SceneObject* parent);
   SceneObject* placeCopy(std::unique_ptr<SceneObject> copy, SceneObject* parent, const Pose* pose);
